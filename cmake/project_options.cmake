@@ -1,0 +1,19 @@
+# Settings shared by all of our own targets (not by the third-party ones).
+add_library(corvane_options INTERFACE)
+target_compile_definitions(corvane_options INTERFACE
+  UNICODE _UNICODE NOMINMAX
+  _WIN32_WINNT=0x0600 WINVER=0x0600 _WIN32_IE=0x0700)
+target_compile_options(corvane_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+target_include_directories(corvane_options INTERFACE ${CMAKE_SOURCE_DIR})
+target_link_options(corvane_options INTERFACE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
+
+# A Windows GUI program with the wide entry point wWinMain.
+function(corvane_gui_program target)
+  target_link_options(${target} PRIVATE -mwindows -municode)
+endfunction()
+
+# A console program with the wide entry point wmain.
+function(corvane_console_program target)
+  target_link_options(${target} PRIVATE -mconsole -municode)
+endfunction()

@@ -1,0 +1,31 @@
+# Sourced by the other scripts: paths, and the Wine that can run here.
+#
+# The product is 32-bit. Running it needs 32-bit Wine, which in turn needs a
+# kernel that executes 32-bit Linux programs. Where the kernel refuses them
+# (some virtual machines do), the tests and the demo run a 64-bit build of the
+# same sources under 64-bit Wine instead; the 32-bit deliverables are built
+# either way.
+corvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$corvane_root/build}
+export CORVANE_DEPS_CACHE=${CORVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvane-deps}
+
+if [ -z "${CORVANE_RUN_ARCH:-}" ]; then
+  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    CORVANE_RUN_ARCH=i686
+  else
+    CORVANE_RUN_ARCH=x86_64
+  fi
+fi
+export CORVANE_RUN_ARCH
+
+if [ "$CORVANE_RUN_ARCH" = i686 ]; then
+  export CORVANE_WINE=/usr/lib/wine/wine CORVANE_WINESERVER=/usr/lib/wine/wineserver32 WINEARCH=win32
+  export CORVANE_RUN_BUILD_DIR=$CORVANE_BUILD_DIR
+else
+  export CORVANE_WINE=/usr/lib/wine/wine64 CORVANE_WINESERVER=/usr/lib/wine/wineserver64 WINEARCH=win64
+  export WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+  export CORVANE_RUN_BUILD_DIR=$CORVANE_BUILD_DIR/x86_64
+fi
+export WINEPREFIX=${WINEPREFIX:-$CORVANE_BUILD_DIR/wineprefix-$CORVANE_RUN_ARCH}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up the machine if needed, builds everything and runs all tests under
+# Wine (with a virtual X display when there is none).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/bootstrap.sh"
+source "$here/env.sh"
+bash "$here/build.sh"
+bash "$here/check-deliverables.sh"
+
+cleanup() {
+  "$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
+
+# One Wine server for the whole run: each test program starts in
+# milliseconds instead of seconds.
+"$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
+# Start the prefix's own services once, before test programs start in
+# parallel (two first starts at the same moment can hang one of them).
+"$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+
+cd "$CORVANE_RUN_BUILD_DIR"
+ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 "$@"

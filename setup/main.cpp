@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "setup/corvane_app.h"
+
+namespace {
+CHCorvaneApp theApp;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+  return RunApplication(instance, previous, commandLine, showCommand);
+}

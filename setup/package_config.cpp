@@ -1,0 +1,57 @@
+#include "setup/package_config.h"
+
+#include "sys/conversion.h"
+
+namespace {
+std::wstring WideFromUtf8(const std::string& text) {
+  ConversionPool pool;
+  return ToWide(text.c_str(), pool, CP_UTF8);
+}
+
+bool IsIntegerValue(const Json::Value& v) { return !v.isNull() && v.isConvertibleTo(Json::intValue); }
+
+std::wstring MemberText(const Json::Value& object, const char* key) {
+  const Json::Value& v = object[key];
+  return v.isString() ? WideFromUtf8(v.asString()) : std::wstring();
+}
+}  // namespace
+
+PackageSettings ReadPackageSettings(const Json::Value& config) {
+  PackageSettings s;
+  if (config.isObject()) {
+    if (IsIntegerValue(config["mode"])) {
+      s.mode = config["mode"].asInt();
+      s.hasMode = true;
+    }
+    if (IsIntegerValue(config["channel"])) s.channel = config["channel"].asInt();
+    s.theme = MemberText(config, "theme");
+    const Json::Value& quiet = config["quiet"];
+    if (!quiet.isNull() && quiet.isConvertibleTo(Json::booleanValue)) s.quiet = quiet.asBool();
+  }
+  if (s.theme.empty()) s.theme = kDefaultTheme;
+  return s;
+}
+
+std::wstring ConfigLastRun(const Json::Value& config) {
+  return config.isObject() ? MemberText(config, "lastrun") : std::wstring();
+}
+
+std::vector<ShortcutEntry> ConfigShortcuts(const Json::Value& config, const char* list) {
+  std::vector<ShortcutEntry> entries;
+  if (!config.isObject() || !config["shortcut"].isObject()) return entries;
+  const Json::Value& items = config["shortcut"][list];
+  if (!items.isArray()) return entries;
+  for (const Json::Value& item : items) {
+    if (!item.isObject() || !item["file"].isString() || !item["name"].isString()) continue;
+    entries.push_back({MemberText(item, "file"), MemberText(item, "name")});
+  }
+  return entries;
+}
+
+bool ConfigCommands(const Json::Value& config, const char* key, std::vector<std::wstring>& commands) {
+  commands.clear();
+  if (!config.isObject() || !config[key].isArray()) return false;
+  for (const Json::Value& item : config[key])
+    if (item.isString()) commands.push_back(WideFromUtf8(item.asString()));
+  return true;
+}

@@ -1,0 +1,117 @@
+#include "setup/package_reader.h"
+
+#include <windows.h>
+
+#include "sys/json_text.h"
+#include "sys/unique_handle.h"
+
+namespace {
+
+UniqueFile OpenForReading(const std::wstring& path) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// File sizes are 32-bit: a file of 4 GiB or more is refused.
+bool FileSize32(HANDLE file, uint32_t& size) {
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+  if (high != 0) return false;
+  size = low;
+  return true;
+}
+
+bool ReadExact(HANDLE file, void* buffer, DWORD count) {
+  DWORD done = 0;
+  return ReadFile(file, buffer, count, &done, nullptr) && done == count;
+}
+
+bool SeekTo(HANDLE file, uint32_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+// Steps shared by the readers: DOS header, then P from its slot.
+bool ReadPayloadOffset(HANDLE file, uint32_t size, uint32_t& p) {
+  char header[payload::kDosHeaderSize];
+  if (!SeekTo(file, 0) || !ReadExact(file, header, sizeof header)) return false;
+  auto slot = payload::SlotOffset(std::string_view(header, sizeof header), size);
+  char bytes[4];
+  if (!slot || !SeekTo(file, *slot) || !ReadExact(file, bytes, 4)) return false;
+  p = payload::ReadLe32(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
+  settings = PackageSettings{};
+  settings.theme = kDefaultTheme;
+  std::string text;
+  {
+    UniqueFile file = OpenForReading(path);
+    uint32_t size = 0, p = 0;
+    if (!file || !FileSize32(file.get(), size)) return false;
+    if (!ReadPayloadOffset(file.get(), size, p) || p == 0 || p >= size) return false;
+    char lengthBytes[4];
+    if (size - p < 4 || !SeekTo(file.get(), p) || !ReadExact(file.get(), lengthBytes, 4)) return false;
+    const uint32_t n = payload::ReadLe32(lengthBytes);
+    if (n > size - p - 4) return false;
+    text.resize(n);
+    if (n > 0 && !ReadExact(file.get(), text.data(), n)) return false;
+  }
+  Json::Value parsed;
+  if (!ParseJson(text, parsed) || !parsed.isObject()) return false;
+  settings = ReadPackageSettings(parsed);
+  if (!settings.hasMode) return false;
+  config = std::move(parsed);
+  return true;
+}
+
+uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
+  UniqueFile file = OpenForReading(path);
+  uint32_t size = 0, p = 0;
+  if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 0;
+  return p;
+}
+
+bool ReadPackageFile(const std::wstring& path, std::string& bytes) {
+  bytes.clear();
+  UniqueFile file = OpenForReading(path);
+  uint32_t size = 0;
+  if (!file || !FileSize32(file.get(), size)) return false;
+  bytes.reserve(size);
+  constexpr DWORD kChunk = 40960;
+  char chunk[kChunk];
+  for (;;) {
+    DWORD done = 0;
+    if (!ReadFile(file.get(), chunk, kChunk, &done, nullptr)) return false;
+    if (done == 0) break;
+    bytes.append(chunk, done);
+  }
+  return bytes.size() == size;
+}
+
+int LoadInstallerArchive(const std::wstring& path, std::string& image, payload::ArchiveLocation& location) {
+  const uint32_t p = ReadPayloadOffsetFromFile(path);
+  if (p == 0) return 1;
+  if (!ReadPackageFile(path, image)) return 2;
+  return payload::LocateArchive(image, p, location);
+}
+
+bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset) {
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  uint32_t size = 0;
+  if (!file || !FileSize32(file.get(), size)) return false;
+  char header[payload::kDosHeaderSize];
+  if (!ReadExact(file.get(), header, sizeof header)) return false;
+  auto slot = payload::SlotOffset(std::string_view(header, sizeof header), size);
+  if (!slot || !SeekTo(file.get(), *slot)) return false;
+  std::string bytes;
+  payload::AppendLe32(bytes, payloadOffset);
+  DWORD written = 0;
+  return WriteFile(file.get(), bytes.data(), 4, &written, nullptr) && written == 4;
+}

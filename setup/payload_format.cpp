@@ -1,0 +1,85 @@
+#include "setup/payload_format.h"
+
+#include <cstring>
+
+namespace payload {
+
+uint32_t ReadLe32(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void AppendLe32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::optional<uint32_t> SlotOffset(std::string_view dosHeader, uint64_t fileSize) {
+  if (dosHeader.size() < kDosHeaderSize) return std::nullopt;
+  uint32_t lfanew = ReadLe32(dosHeader.data() + kLfanewOffset);
+  if (lfanew < 4) return std::nullopt;
+  uint64_t slot = static_cast<uint64_t>(lfanew) - 4;
+  if (slot + 4 > fileSize) return std::nullopt;
+  return static_cast<uint32_t>(slot);
+}
+
+uint32_t ReadPayloadOffset(std::string_view image) {
+  auto slot = SlotOffset(image, image.size());
+  return slot ? ReadLe32(image.data() + *slot) : 0;
+}
+
+bool WritePayloadOffset(std::string& image, uint32_t payloadOffset) {
+  auto slot = SlotOffset(image, image.size());
+  if (!slot) return false;
+  for (int i = 0; i < 4; ++i) image[*slot + i] = static_cast<char>((payloadOffset >> (8 * i)) & 0xFF);
+  return true;
+}
+
+int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocation& location) {
+  location = ArchiveLocation{};
+  // Every subtraction below is made only after checking that it cannot wrap.
+  const uint64_t size = image.size();
+  const uint64_t p = payloadOffset;
+  if (p == 0 || p > size) return 1;
+  if (size - p < 4) return 3;  // the length field itself would pass the end
+  const uint32_t n = ReadLe32(image.data() + p);
+  if (n > size - p - 4) return 3;
+  const uint64_t archiveField = p + 4 + n;
+  if (size - archiveField < 4) return 5;
+  const uint32_t m = ReadLe32(image.data() + archiveField);
+  if (m > size - archiveField - 4) return 5;
+  location.payloadOffset = payloadOffset;
+  location.configSize = n;
+  location.config = image.substr(static_cast<size_t>(p + 4), n);
+  location.archiveSize = m;
+  location.archive = image.substr(static_cast<size_t>(archiveField + 4), m);
+  return 0;
+}
+
+std::optional<std::string_view> LocateConfig(std::string_view image) {
+  const uint64_t size = image.size();
+  const uint64_t p = ReadPayloadOffset(image);
+  if (p == 0 || p >= size || size - p < 4) return std::nullopt;
+  const uint32_t n = ReadLe32(image.data() + p);
+  if (n > size - p - 4) return std::nullopt;
+  return image.substr(static_cast<size_t>(p + 4), n);
+}
+
+std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText) {
+  std::string out(installer.substr(0, payloadOffset));
+  AppendLe32(out, static_cast<uint32_t>(configText.size()));
+  out.append(configText);
+  return out;
+}
+
+std::string BuildInstallerImage(std::string_view stub, std::string_view configText, std::string_view archive) {
+  std::string out(stub);
+  if (!WritePayloadOffset(out, static_cast<uint32_t>(stub.size()))) return {};
+  AppendLe32(out, static_cast<uint32_t>(configText.size()));
+  out.append(configText);
+  AppendLe32(out, static_cast<uint32_t>(archive.size()));
+  out.append(archive);
+  return out;
+}
+
+}  // namespace payload

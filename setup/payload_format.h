@@ -1,0 +1,66 @@
+#pragma once
+// Byte layout of the payload that follows the executable image:
+//
+//   0x3C             e_lfanew, offset of the PE signature
+//   e_lfanew - 4     P, the payload offset (in the DOS stub, right before "PE\0\0")
+//   P                N, length of the configuration text
+//   P + 4            N bytes of UTF-8 JSON configuration
+//   P + 4 + N        M, length of the archive (installers only)
+//   P + 8 + N        M bytes of ZIP archive
+//   after that       ignored (for example a signature block)
+//
+// All integers are unsigned 32-bit little-endian. Pure code over byte
+// strings: used by the program and by the packer tool alike.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace payload {
+
+constexpr uint32_t kDosHeaderSize = 64;
+constexpr uint32_t kLfanewOffset = 0x3C;
+
+// Offset of the 4-byte payload-offset slot, read from a DOS header; empty when
+// the header is too short or the slot would lie outside [0, fileSize).
+std::optional<uint32_t> SlotOffset(std::string_view dosHeader, uint64_t fileSize);
+
+// P as stored in an image (0 when the slot cannot be read).
+uint32_t ReadPayloadOffset(std::string_view image);
+
+// Writes P into the slot of an image held in memory; false when the image has
+// no readable slot.
+bool WritePayloadOffset(std::string& image, uint32_t payloadOffset);
+
+uint32_t ReadLe32(const char* bytes);
+void AppendLe32(std::string& out, uint32_t value);
+
+// Where the configuration and the archive lie in an installer image.
+struct ArchiveLocation {
+  uint32_t payloadOffset = 0;
+  uint32_t configSize = 0;
+  std::string_view config;
+  uint32_t archiveSize = 0;
+  std::string_view archive;
+};
+
+// The archive locator over a whole file image and its payload offset (read
+// from the file beforehand). Returns 0, or the installation error code:
+// 1 for P = 0 or P beyond the image, 3 for a configuration length that does
+// not fit, 5 for an archive length that does not fit.
+int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocation& location);
+
+// Where the configuration lies, for files with or without an archive. Empty
+// when P or N do not fit in the image.
+std::optional<std::string_view> LocateConfig(std::string_view image);
+
+// unins000.exe: the first P bytes of the installer, then N' and the text.
+std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText);
+
+// An installer: the stub (which must carry no payload yet), then the
+// configuration and the archive, with P written into the stub's slot. Empty
+// when the stub has no slot.
+std::string BuildInstallerImage(std::string_view stub, std::string_view configText, std::string_view archive);
+
+}  // namespace payload

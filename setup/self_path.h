@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// Full path of the running program's file.
+std::wstring OwnModulePath();

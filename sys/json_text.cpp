@@ -1,0 +1,28 @@
+#include "sys/json_text.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <memory>
+
+bool ParseJson(std::string_view text, Json::Value& value) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["failIfExtra"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value parsed;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) return false;
+  value = std::move(parsed);
+  return true;
+}
+
+std::string WriteCompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  builder["commentStyle"] = "None";
+  // jsoncpp keeps object members in a map ordered by key, so the output is
+  // already sorted at every level.
+  return Json::writeString(builder, value) + "\n";
+}

@@ -1,0 +1,33 @@
+#pragma once
+// CHLock: a critical section with an entry counter, so that a Leave without a
+// matching Enter is harmless.
+
+#include <windows.h>
+
+class CHLock {
+ public:
+  CHLock();
+  ~CHLock();
+  CHLock(const CHLock&) = delete;
+  CHLock& operator=(const CHLock&) = delete;
+
+  void Enter();
+  void Leave();
+  LONG EntryCount() const { return count_; }
+
+ private:
+  CRITICAL_SECTION section_;
+  volatile LONG count_ = 0;
+};
+
+// Holds a CHLock for one scope.
+class CHLockGuard {
+ public:
+  explicit CHLockGuard(CHLock& lock) : lock_(lock) { lock_.Enter(); }
+  ~CHLockGuard() { lock_.Leave(); }
+  CHLockGuard(const CHLockGuard&) = delete;
+  CHLockGuard& operator=(const CHLockGuard&) = delete;
+
+ private:
+  CHLock& lock_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The window messages that have their own virtual handler in CHWindow, in
+// handler order. X(handler name, message number).
+#define CH_WINDOW_MESSAGE_HANDLERS(X)              \
+  X(OnPaint, WM_PAINT)                             \
+  X(OnNcPaint, WM_NCPAINT)                         \
+  X(OnEraseBkgnd, WM_ERASEBKGND)                   \
+  X(OnMouseMove, WM_MOUSEMOVE)                     \
+  X(OnNcHitTest, WM_NCHITTEST)                     \
+  X(OnNcMouseMove, WM_NCMOUSEMOVE)                 \
+  X(OnSetCursor, WM_SETCURSOR)                     \
+  X(OnNcLButtonUp, WM_NCLBUTTONUP)                 \
+  X(OnNcLButtonDown, WM_NCLBUTTONDOWN)             \
+  X(OnNcLButtonDblClk, WM_NCLBUTTONDBLCLK)         \
+  X(OnNcRButtonUp, WM_NCRBUTTONUP)                 \
+  X(OnNcRButtonDown, WM_NCRBUTTONDOWN)             \
+  X(OnNcRButtonDblClk, WM_NCRBUTTONDBLCLK)         \
+  X(OnNcCalcSize, WM_NCCALCSIZE)                   \
+  X(OnWindowPosChanged, WM_WINDOWPOSCHANGED)       \
+  X(OnLButtonUp, WM_LBUTTONUP)                     \
+  X(OnLButtonDown, WM_LBUTTONDOWN)                 \
+  X(OnLButtonDblClk, WM_LBUTTONDBLCLK)             \
+  X(OnRButtonUp, WM_RBUTTONUP)                     \
+  X(OnRButtonDown, WM_RBUTTONDOWN)                 \
+  X(OnRButtonDblClk, WM_RBUTTONDBLCLK)             \
+  X(OnCommand, WM_COMMAND)                         \
+  X(OnKeyUp, WM_KEYUP)                             \
+  X(OnKeyDown, WM_KEYDOWN)                         \
+  X(OnSize, WM_SIZE)                               \
+  X(OnNotify, WM_NOTIFY)                           \
+  X(OnHotKey, WM_HOTKEY)                           \
+  X(OnTimer, WM_TIMER)                             \
+  X(OnHScroll, WM_HSCROLL)                         \
+  X(OnVScroll, WM_VSCROLL)                         \
+  X(OnDrawItem, WM_DRAWITEM)                       \
+  X(OnMeasureItem, WM_MEASUREITEM)                 \
+  X(OnChar, WM_CHAR)                               \
+  X(OnDropFiles, WM_DROPFILES)                     \
+  X(OnSetFocus, WM_SETFOCUS)                       \
+  X(OnKillFocus, WM_KILLFOCUS)                     \
+  X(OnMouseWheel, WM_MOUSEWHEEL)                   \
+  X(OnMouseHover, WM_MOUSEHOVER)                   \
+  X(OnMouseLeave, WM_MOUSELEAVE)                   \
+  X(OnGetMinMaxInfo, WM_GETMINMAXINFO)             \
+  X(OnShowWindow, WM_SHOWWINDOW)                   \
+  X(OnSysCommand, WM_SYSCOMMAND)                   \
+  X(OnNcActivate, WM_NCACTIVATE)                   \
+  X(OnCreate, WM_CREATE)                           \
+  X(OnDestroy, WM_DESTROY)                         \
+  X(OnClose, WM_CLOSE)                             \
+  X(OnNcCreate, WM_NCCREATE)                       \
+  X(OnNcDestroy, WM_NCDESTROY)                     \
+  X(OnWindowPosChanging, WM_WINDOWPOSCHANGING)
