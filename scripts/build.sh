@@ -18,6 +18,7 @@ configure_and_build() { # dir toolchain tests(ON|OFF)
 if [ "$CORVANE_RUN_ARCH" = i686 ]; then
   configure_and_build "$CORVANE_BUILD_DIR" mingw-i686.cmake ON
 else
-  configure_and_build "$CORVANE_BUILD_DIR" mingw-i686.cmake OFF
+  # CORVANE_SKIP_DELIVERABLES=1 skips the 32-bit tree during development.
+  [ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || configure_and_build "$CORVANE_BUILD_DIR" mingw-i686.cmake OFF
   configure_and_build "$CORVANE_RUN_BUILD_DIR" mingw-x86_64.cmake ON
 fi

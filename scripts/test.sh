@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/bootstrap.sh"
 source "$here/env.sh"
 bash "$here/build.sh"
-bash "$here/check-deliverables.sh"
+[ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || bash "$here/check-deliverables.sh"
 
 cleanup() {
   "$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true
