@@ -1,0 +1,155 @@
+// Runs the real Corvane.exe, packed with different payloads, as a separate
+// process and watches what it shows and how it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/install_errors.h"
+#include "setup/payload_format.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string ProductStub() {
+  std::string stub;
+  EXPECT_TRUE(ReadFileBytes(ProductBinFolder() + L"\\Corvane.exe", stub));
+  return stub;
+}
+
+struct Started {
+  PROCESS_INFORMATION info{};
+  bool ok = false;
+  ~Started() {
+    if (!ok) return;
+    if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+};
+
+void Start(const std::wstring& path, Started& started) {
+  STARTUPINFOW startup{sizeof startup};
+  std::wstring line = Quote(path);
+  started.ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &started.info) != 0;
+}
+
+struct FoundBox {
+  DWORD processId;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindDialogOfProcess(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<FoundBox*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (pid == found->processId && std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
+    found->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Waits until the process shows a dialog or ends.
+HWND WaitForDialog(const Started& started, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeoutMs) {
+    FoundBox found{started.info.dwProcessId};
+    EnumWindows(&FindDialogOfProcess, reinterpret_cast<LPARAM>(&found));
+    if (found.box) return found.box;
+    if (WaitForSingleObject(started.info.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+std::wstring DialogText(HWND box) {
+  std::wstring all;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    all += text;
+    all += L"\n";
+  }
+  return all;
+}
+
+DWORD WaitForExit(const Started& started, DWORD timeoutMs = 30000) {
+  EXPECT_EQ(WaitForSingleObject(started.info.hProcess, timeoutMs), WAIT_OBJECT_0);
+  DWORD code = 12345;
+  GetExitCodeProcess(started.info.hProcess, &code);
+  return code;
+}
+
+TEST(CorvaneProgram, UnreadablePackageShowsTheCheckMessageAndEndsWithZero) {
+  TempFolder folder;
+  const std::wstring exe = folder.Join(L"Corvane.exe");
+  ASSERT_TRUE(WriteFileBytes(exe, ProductStub()));  // built without a payload: P = 0
+
+  Started run;
+  Start(exe, run);
+  ASSERT_TRUE(run.ok);
+  HWND box = WaitForDialog(run, 30000);
+  ASSERT_NE(box, nullptr) << "no message box appeared";
+  EXPECT_NE(DialogText(box).find(kPackageCheckFailedMessage), std::wstring::npos);
+  wchar_t caption[128] = {};
+  GetWindowTextW(box, caption, 128);
+  EXPECT_STREQ(caption, L"Error");  // the system's default caption, no text of ours
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(WaitForExit(run), 0u);
+}
+
+TEST(CorvaneProgram, PayloadCasesEndWithZeroAndNoWindow) {
+  const std::string stub = ProductStub();
+  std::string quietUnreadable = stub;
+  ASSERT_TRUE(payload::WritePayloadOffset(quietUnreadable, static_cast<uint32_t>(stub.size())));
+  quietUnreadable = payload::BuildUninstallerImage(quietUnreadable, static_cast<uint32_t>(stub.size()),
+                                                   "{\"quiet\":true}\n");
+  struct Case {
+    const char* what;
+    std::string image;
+  } cases[] = {
+      {"readable installer", payload::BuildInstallerImage(stub, "{\"channel\":30001,\"mode\":1}\n", "PK\x05\x06")},
+      {"unreadable but known to be quiet", quietUnreadable},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::wstring exe = folder.Join(L"setup.exe");
+    ASSERT_TRUE(WriteFileBytes(exe, c.image)) << c.what;
+    Started run;
+    Start(exe, run);
+    ASSERT_TRUE(run.ok) << c.what;
+    EXPECT_EQ(WaitForDialog(run, 30000), nullptr) << c.what;
+    EXPECT_EQ(WaitForExit(run), 0u) << c.what;
+  }
+}
+
+std::string ResourceText(HMODULE module, LPCWSTR type, LPCWSTR name) {
+  HRSRC found = FindResourceW(module, name, type);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+}
+
+TEST(CorvaneProgram, ManifestAsksForAdministratorAndNamesTheSupportedSystems) {
+  HMODULE module = LoadLibraryExW((ProductBinFolder() + L"\\Corvane.exe").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  const std::string manifest = ResourceText(module, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
+  EXPECT_NE(manifest.find("level=\"requireAdministrator\" uiAccess=\"false\""), std::string::npos);
+  for (const char* os : {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+                         "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                         "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_NE(manifest.find(os), std::string::npos) << os;
+  EXPECT_FALSE(ResourceText(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1)).empty()) << "no version block";
+  FreeLibrary(module);
+
+  std::string stub = ProductStub();
+  EXPECT_EQ(payload::ReadPayloadOffset(stub), 0u) << "the stub must be built without a payload";
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/install_errors.h"
+#include "setup/package_reader.h"
+#include "sys/json_text.h"
+#include "setup/payload_format.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+
+std::string MakeStub() {
+  std::string stub(0x400, '\0');
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = static_cast<char>(0x80);
+  stub.replace(0x80, 4, std::string("PE\0\0", 4));
+  return stub;
+}
+
+std::string ConfigOnlyFile(const std::string& config) {
+  std::string stub = MakeStub();
+  payload::WritePayloadOffset(stub, static_cast<uint32_t>(stub.size()));
+  return payload::BuildUninstallerImage(stub, static_cast<uint32_t>(stub.size()), config);
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string file;
+  bool ok;
+  int mode;
+  int channel;
+  const wchar_t* theme;
+  bool quiet;
+};
+
+TEST(PackageReader, ReadsSettingsWithTheirDefaults) {
+  const std::string shipped =
+      u8"{\"channel\":30001,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
+      u8"\"ZanticGC.exe\",\"name\":\"Zantic 游戏模拟器\"}],\"taskbar\":[{\"file\":\"ZanticGC.exe\",\"name\":"
+      u8"\"Zantic 游戏模拟器\"}]},\"theme\":\"default\"}\n";
+  const ReaderCase cases[] = {
+      {"shipped installer", payload::BuildInstallerImage(MakeStub(), shipped, "PK"), true, 1, 30001, L"default",
+       false},
+      {"defaults", ConfigOnlyFile("{\"mode\":2}"), true, 2, 30001, L"default", false},
+      {"uninstaller copy", ConfigOnlyFile("{\"channel\":7,\"mode\":0}\n"), true, 0, 7, L"default", false},
+      {"empty theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"\"}"), true, 1, 30001, L"default", false},
+      {"partner theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"kestrel\",\"quiet\":true}"), true, 1, 30001,
+       L"kestrel", true},
+      {"signature after the payload", ConfigOnlyFile("{\"mode\":1}") + std::string(300, '\x11'), true, 1, 30001,
+       L"default", false},
+      {"no mode", ConfigOnlyFile("{\"channel\":5}"), false, 1, 5, L"default", false},
+      {"no mode but quiet", ConfigOnlyFile("{\"quiet\":true}"), false, 1, 30001, L"default", true},
+      {"mode of the wrong type", ConfigOnlyFile("{\"mode\":\"1\"}"), false, 1, 30001, L"default", false},
+      {"not JSON", ConfigOnlyFile("mode=1"), false, 1, 30001, L"default", false},
+      {"JSON but not an object", ConfigOnlyFile("[{\"mode\":1}]"), false, 1, 30001, L"default", false},
+      {"text after the JSON value", ConfigOnlyFile("{\"mode\":1} x"), false, 1, 30001, L"default", false},
+      {"no payload (P = 0)", MakeStub(), false, 1, 30001, L"default", false},
+      {"not even a DOS header", "MZ", false, 1, 30001, L"default", false},
+  };
+  TempFolder folder;
+  for (const ReaderCase& c : cases) {
+    const std::wstring path = folder.Join(L"package.exe");
+    ASSERT_TRUE(WriteFileBytes(path, c.file));
+    PackageSettings settings;
+    Json::Value config;
+    EXPECT_EQ(ReadPackage(path, settings, config), c.ok) << c.what;
+    EXPECT_EQ(settings.mode, c.mode) << c.what;
+    EXPECT_EQ(settings.channel, c.channel) << c.what;
+    EXPECT_EQ(settings.theme, c.theme) << c.what;
+    EXPECT_EQ(settings.quiet, c.quiet) << c.what;
+    EXPECT_EQ(config.isObject(), c.ok) << c.what;
+  }
+  PackageSettings settings;
+  Json::Value config;
+  EXPECT_FALSE(ReadPackage(folder.Join(L"missing.exe"), settings, config));
+}
+
+TEST(PackageReader, ConfigurationAccessors) {
+  Json::Value config;
+  ASSERT_TRUE(ParseJson(u8R"({"mode":1,"lastrun":"bin/ZanticGC.exe -x",
+      "shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"Zantic 游戏模拟器"},{"file":3},"junk"],
+                  "taskbar":[]},
+      "instrun":["a.exe /s",7,"b.exe"],"instoptions":"not a list"})",
+                        config));
+  EXPECT_EQ(ConfigLastRun(config), L"bin/ZanticGC.exe -x");
+  auto desktop = ConfigShortcuts(config, "desktop");
+  ASSERT_EQ(desktop.size(), 1u);
+  EXPECT_EQ(desktop[0].file, L"ZanticGC.exe");
+  EXPECT_EQ(desktop[0].name, L"Zantic 游戏模拟器");
+  EXPECT_TRUE(ConfigShortcuts(config, "taskbar").empty());
+  std::vector<std::wstring> commands;
+  ASSERT_TRUE(ConfigCommands(config, "instrun", commands));
+  EXPECT_EQ(commands, (std::vector<std::wstring>{L"a.exe /s", L"b.exe"}));
+  EXPECT_FALSE(ConfigCommands(config, "instoptions", commands));
+  EXPECT_FALSE(ConfigCommands(config, "uninstrun", commands));
+  EXPECT_EQ(ConfigLastRun(Json::Value(Json::objectValue)), L"");
+}
+
+TEST(ArchiveLocator, CodesForFilesOnDisk) {
+  const std::string config = "{\"mode\":1}";
+  const std::string good = payload::BuildInstallerImage(MakeStub(), config, "ARCHIVE-BYTES");
+  std::string badN = good;
+  badN.replace(0x400, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+  std::string badM = good;
+  badM.replace(0x400 + 4 + config.size(), 4, std::string("\xFF\xFF\xFF\xFF", 4));
+  std::string pBeyond = good;
+  pBeyond.replace(0x7C, 4, std::string("\x00\x00\x10\x00", 4));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"good", good, kInstallOk},
+      {"uninstaller copy", ConfigOnlyFile(config), kBadArchive},
+      {"P = 0", MakeStub(), kBadPackage},
+      {"P beyond the file", pBeyond, kBadPackage},
+      {"N too large", badN, kBadConfig},
+      {"M too large", badM, kBadArchive},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::wstring path = folder.Join(L"setup.exe");
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    std::string image;
+    payload::ArchiveLocation where;
+    EXPECT_EQ(LoadInstallerArchive(path, image, where), c.code) << c.what;
+    if (c.code == kInstallOk) EXPECT_EQ(where.archive, "ARCHIVE-BYTES");
+  }
+  std::string image;
+  payload::ArchiveLocation where;
+  EXPECT_EQ(LoadInstallerArchive(folder.Join(L"missing.exe"), image, where), kBadPackage);
+}
+
+TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
+  std::string archive(200000, '\0');
+  for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>(i * 7);
+  TempFolder folder;
+  const std::wstring path = folder.Join(L"big.exe");
+  ASSERT_TRUE(WriteFileBytes(path, payload::BuildInstallerImage(MakeStub(), "{\"mode\":1}", archive)));
+  std::string image;
+  payload::ArchiveLocation where;
+  ASSERT_EQ(LoadInstallerArchive(path, image, where), kInstallOk);
+  EXPECT_EQ(where.archive, archive);
+}
+
+TEST(UninstallerImage, SlotIsRewrittenOnDisk) {
+  TempFolder folder;
+  const std::wstring path = folder.Join(L"unins000.exe");
+  std::string installer = payload::BuildInstallerImage(MakeStub(), "{\"mode\":1}", "ZIP");
+  std::string image = payload::BuildUninstallerImage(installer, 0x400, "{\"mode\":0}\n");
+  image.replace(0x7C, 4, std::string(4, '\0'));  // as if the slot had been lost
+  ASSERT_TRUE(WriteFileBytes(path, image));
+  EXPECT_EQ(ReadPayloadOffsetFromFile(path), 0u);
+  ASSERT_TRUE(RewritePayloadOffsetSlot(path, 0x400));
+  EXPECT_EQ(ReadPayloadOffsetFromFile(path), 0x400u);
+  PackageSettings settings;
+  Json::Value config;
+  EXPECT_TRUE(ReadPackage(path, settings, config));
+  EXPECT_EQ(settings.mode, 0);
+  EXPECT_FALSE(RewritePayloadOffsetSlot(folder.Join(L"missing.exe"), 1));
+}
+
+TEST(InstallErrors, TableHasTheTenMessages) {
+  EXPECT_EQ(InstallErrorMessage(0), nullptr);
+  EXPECT_EQ(InstallErrorMessage(11), nullptr);
+  EXPECT_STREQ(InstallErrorMessage(1), L"安装包不正确, 请重新安装");
+  EXPECT_STREQ(InstallErrorMessage(8), L"解压失败, 请清理磁盘后重新安装");
+  EXPECT_STREQ(InstallErrorMessage(9), L"很抱歉，安装包校验失败，请尝试重新下载...Orz");
+  EXPECT_STREQ(InstallErrorMessage(10), L"无法下载安装包, 请从官网下载离线安装包");
+  for (int code = 1; code <= 10; ++code) EXPECT_NE(InstallErrorMessage(code), nullptr) << code;
+}
+
+}  // namespace
