@@ -16,7 +16,7 @@
 // parsed, anything else 0.
 int SkinInt(const Json::Value& value);
 
-class UIResource : public IResource {
+class UIResource final : public IResource {
  public:
   UIResource();
   ~UIResource();
