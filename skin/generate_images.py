@@ -158,7 +158,7 @@ def annotate(name, texts):
         cmd += ["-font", font, "-pointsize", str(size), "-fill", colour]
         cmd += ["-stroke", colour if bold else "none", "-strokewidth", "0.6" if bold else "0"]
         cmd += ["-annotate", "+%d+%d" % (x, y), text]
-    cmd += ["-define", "png:color-type=6", "PNG32:" + path]
+    cmd += ["-strip", "-define", "png:color-type=6", "PNG32:" + path]
     subprocess.run(cmd, check=True)
 
 
@@ -277,8 +277,8 @@ def frame_and_shades():
             if wx0 <= x < wx1 and wy0 <= y < wy1:
                 continue
             px, py = x + 0.5, y + 0.5
-            ambient = 0.10 * gaussian_rect(px, py, wx0, wy0 + 2, wx1, wy1 + 2, 9.0)
-            key = 0.16 * gaussian_rect(px, py, wx0 + 1, wy0 + 5, wx1 - 1, wy1 + 5, 4.5)
+            ambient = 0.13 * gaussian_rect(px, py, wx0, wy0 + 2, wx1, wy1 + 2, 9.0)
+            key = 0.20 * gaussian_rect(px, py, wx0 + 1, wy0 + 5, wx1 - 1, wy1 + 5, 4.5)
             a = 1 - (1 - ambient) * (1 - key)
             c.set(x, y, (0.10, 0.09, 0.12, a))
     for y in range(wy0, wy1):
@@ -383,17 +383,26 @@ def uninstall_done_picture():
 def reason_picture():
     w, h = 303, 241
     c = Canvas(w, h)
-    # A soft panel along the page's right side with a quiet game pad.
-    c.fill(rrect(0, 0, w + 20, h, 0), lambda x, y: mix(rgb("#FFF5EF"), rgb("#FFE9DD"), y / h))
-    c.fill(circle(160, 104, 64), rgb("#FFFFFF", 0.75), (90, 34, 230, 174))
-    c.fill(circle(160, 104, 52), rgb("#FFDCCB"), (100, 44, 220, 164))
-    controller(c, 160, 100, 1.2, rgb(ORANGE), rgb("#FFFFFF"))
-    for x, y, r in ((62, 46, 5), (250, 60, 4), (236, 170, 6), (74, 160, 3)):
+    # A soft panel along the page's right side that fades out to the left,
+    # where the reason list and the edit box reach into the picture (up to
+    # x 90); the illustration and its lines keep to the right of that.
+    def panel(x, y):
+        fade = max(0.0, min(1.0, (x - 40) / 110.0))
+        fade = fade * fade * (3 - 2 * fade)
+        top, bottom = rgb("#FFF5EF"), rgb("#FFE9DD")
+        colour = mix(top, bottom, y / h)
+        return (colour[0], colour[1], colour[2], fade)
+    c.fill(rrect(0, 0, w + 20, h, 0), panel)
+    cx, cy = 196, 92
+    c.fill(circle(cx, cy, 62), rgb("#FFFFFF", 0.8), (cx - 64, cy - 64, cx + 64, cy + 64))
+    c.fill(circle(cx, cy, 50), rgb("#FFDCCB"), (cx - 52, cy - 52, cx + 52, cy + 52))
+    controller(c, cx, cy - 4, 1.15, rgb(ORANGE), rgb("#FFFFFF"))
+    for x, y, r in ((118, 40, 4), (280, 52, 4), (272, 150, 6), (124, 140, 3)):
         c.fill(circle(x, y, r), rgb("#FFC9AE"), (x - r - 1, y - r - 1, x + r + 1, y + r + 1))
     c.save("img4.png")
     annotate("img4.png", [
-        (CJK_FONT, 17, "#444444", 94, 202, "舍不得您离开", True),
-        (CJK_FONT, 12, "#8C8C8C", 66, 224, "告诉我们原因，帮助我们做得更好", False),
+        (CJK_FONT, 17, "#444444", 145, 192, "舍不得您离开", True),
+        (CJK_FONT, 12, "#8C8C8C", 109, 214, "告诉我们原因，帮助我们做得更好", False),
     ])
 
 
