@@ -430,6 +430,46 @@ TEST(DrawSkinTextTest, AlignmentOffsetAndClip) {
   EXPECT_GT(c.right, 30);
 }
 
+TEST(DrawSkinTextTest, AlignmentFlagsPlaceTheText) {
+  const std::string png = EncodePng(1, 1, true, {0xFFFFFFFF});
+  CHBitmap keepsGdiplus;
+  ASSERT_TRUE(keepsGdiplus.LoadFromBytes(png.data(), png.size()));
+  const RECT box = {20, 10, 180, 70};  // centre (100, 40)
+  enum Expect { kNear, kCentre, kFar };
+  struct Case {
+    UINT32 align;
+    Expect horizontal, vertical;
+  } cases[] = {
+      {0x20, kNear, kNear},          {0x21, kCentre, kNear}, {0x22, kFar, kNear},
+      {0x23, kCentre, kNear},        // centring wins over right alignment
+      {0x24, kNear, kCentre},        {0x25, kCentre, kCentre}, {0x28, kNear, kFar},
+      {0x2C, kNear, kCentre},        // vertical centring wins over bottom
+  };
+  for (const Case& c : cases) {
+    TextStyle style;
+    style.color = RGB(255, 255, 255);
+    style.align = c.align;
+    style.text = L"Ab";
+    Target target(200, 80);
+    DrawSkinText(box, nullptr, nullptr, target.dc(), style);
+    const RECT ink = InkBox(target);
+    ASSERT_GT(ink.right, 0) << c.align;
+    const LONG cx = (ink.left + ink.right) / 2, cy = (ink.top + ink.bottom) / 2;
+    switch (c.horizontal) {
+      case kNear: EXPECT_LT(ink.left, box.left + 6) << c.align; break;
+      case kCentre: EXPECT_NEAR(cx, 100, 4) << c.align; break;
+      case kFar: EXPECT_GT(ink.right, box.right - 8) << c.align; break;
+    }
+    switch (c.vertical) {
+      case kNear: EXPECT_LT(ink.top, box.top + 8) << c.align; break;
+      case kCentre: EXPECT_NEAR(cy, 40, 4) << c.align; break;
+      case kFar: EXPECT_GT(ink.bottom, box.bottom - 8) << c.align; break;
+    }
+    EXPECT_GE(ink.left, box.left) << c.align;
+    EXPECT_LE(ink.right, box.right) << c.align;
+  }
+}
+
 TEST(DrawSkinTextTest, WithoutFontDrawsInTheDefaultFontButMeasuresInTheDcFont) {
   const std::string png = EncodePng(1, 1, true, {0xFFFFFFFF});
   CHBitmap keepsGdiplus;
