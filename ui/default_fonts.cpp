@@ -16,10 +16,12 @@ LOGFONTW IconTitleLogFont() {
 }
 
 HFONT SharedIconTitleFont(LONG weight, bool underline) {
-  static CHLock lock;
-  static std::map<std::pair<LONG, bool>, HFONT> fonts;  // live until the process ends
-  CHLockGuard guard(lock);
-  HFONT& font = fonts[{weight, underline}];
+  // Never destroyed, like the fonts themselves, so that late users at exit
+  // still find them.
+  static CHLock* lock = new CHLock;
+  static auto* fonts = new std::map<std::pair<LONG, bool>, HFONT>;
+  CHLockGuard guard(*lock);
+  HFONT& font = (*fonts)[{weight, underline}];
   if (!font) {
     LOGFONTW description = IconTitleLogFont();
     if (weight != 0) description.lfWeight = weight;

@@ -12,9 +12,11 @@ struct Session {
   LONG users = 0;
 };
 
+// Never destroyed: surfaces owned by static objects end after every other
+// static, and they still count themselves out.
 Session& TheSession() {
-  static Session session;
-  return session;
+  static Session* session = new Session;
+  return *session;
 }
 
 }  // namespace
