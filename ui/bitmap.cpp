@@ -1,6 +1,5 @@
 #include "ui/bitmap.h"
 
-#include "sys/unique_handle.h"
 #include "ui/gdiplus_session.h"
 
 #include <gdiplus.h>
