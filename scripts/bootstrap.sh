@@ -11,7 +11,7 @@ cache=$CORVANE_DEPS_CACHE
 packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick fonts-wqy-microhei
-  googletest cmake make dpkg-dev python3 zip unzip
+  googletest cmake make g++ dpkg-dev python3 zip unzip
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

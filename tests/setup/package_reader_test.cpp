@@ -130,7 +130,9 @@ TEST(ArchiveLocator, CodesForFilesOnDisk) {
     std::string image;
     payload::ArchiveLocation where;
     EXPECT_EQ(LoadInstallerArchive(path, image, where), c.code) << c.what;
-    if (c.code == kInstallOk) EXPECT_EQ(where.archive, "ARCHIVE-BYTES");
+    if (c.code == kInstallOk) {
+      EXPECT_EQ(where.archive, "ARCHIVE-BYTES");
+    }
   }
   std::string image;
   payload::ArchiveLocation where;
