@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The main job: builds everything, packs a sample product into an installer
+# with corvane-pack, shows what the installer carries, and runs it under Wine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/bootstrap.sh"
+source "$here/env.sh"
+bash "$here/build.sh"
+
+bin=$CORVANE_RUN_BUILD_DIR/bin
+demo=$CORVANE_BUILD_DIR/demo
+rm -rf "$demo" && mkdir -p "$demo/product/data"
+
+source "$here/xvfb.sh"
+cleanup() {
+  "$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+echo "== A sample product"
+cp "$bin"/*.exe "$bin"/*.dll "$demo/product/" 2>/dev/null || true
+rm -f "$demo/product/Corvane.exe" "$demo/product/corvane-pack.exe"
+printf 'sample game data\n' > "$demo/product/data/readme.txt"
+cat > "$demo/config.json" <<'JSON'
+{
+  "channel": 30001,
+  "lastrun": "ZanticGC.exe",
+  "mode": 1,
+  "shortcut": {
+    "desktop": [{"file": "ZanticGC.exe", "name": "Zantic 游戏模拟器"}],
+    "taskbar": [{"file": "ZanticGC.exe", "name": "Zantic 游戏模拟器"}]
+  },
+  "theme": "default"
+}
+JSON
+(cd "$demo/product" && find . -type f | sort)
+
+winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
+
+echo
+echo "== Packing the installer with corvane-pack"
+"$CORVANE_WINE" "$bin/corvane-pack.exe" pack --stub "$(winpath "$bin/Corvane.exe")" \
+  --config "$(winpath "$demo/config.json")" --folder "$(winpath "$demo/product")" \
+  --out "$(winpath "$demo/ZanticGC-setup.exe")"
+
+echo
+echo "== What the installer carries"
+"$CORVANE_WINE" "$bin/corvane-pack.exe" inspect "$(winpath "$demo/ZanticGC-setup.exe")"
+
+echo
+echo "== Running the installer quietly (/q)"
+set +e
+"$CORVANE_WINE" "$demo/ZanticGC-setup.exe" /q
+code=$?
+set -e
+echo "installer exit code: $code"
+echo
+echo "Installer: $demo/ZanticGC-setup.exe"
+echo "32-bit deliverables: $CORVANE_BUILD_DIR/bin"
