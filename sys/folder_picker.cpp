@@ -1,10 +1,11 @@
 #include "sys/folder_picker.h"
 
 #include <shlobj.h>
+#include <wrl/client.h>
 
 bool BrowseForFolder(HWND owner, std::wstring& path) {
   path.clear();
-  IMalloc* allocator = nullptr;
+  Microsoft::WRL::ComPtr<IMalloc> allocator;
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
 
   wchar_t displayName[MAX_PATH] = {};
@@ -19,6 +20,5 @@ bool BrowseForFolder(HWND owner, std::wstring& path) {
     if (SHGetPathFromIDListW(chosen, folder)) path = folder;
     allocator->Free(chosen);
   }
-  allocator->Release();
   return !path.empty();
 }
