@@ -4,14 +4,14 @@
 
 #include "setup/install_errors.h"
 #include "setup/package_reader.h"
-#include "setup/self_path.h"
+#include "sys/known_folders.h"
 
 bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
 
   // The program's own payload decides everything that follows; without it
   // there is nothing to do.
-  if (!ReadPackage(OwnModulePath(), settings_, config_)) {
+  if (!ReadPackage(GetModulePath(), settings_, config_)) {
     if (!settings_.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
     ExitProcess(0);
   }

@@ -3,7 +3,7 @@
 #include "setup/payload_format.h"
 #include "tools/corvane-pack/commands.h"
 #include "tools/corvane-pack/console_output.h"
-#include "tools/corvane-pack/file_bytes.h"
+#include "sys/file_contents.h"
 #include "tools/corvane-pack/zip_archive.h"
 
 namespace {
@@ -20,7 +20,7 @@ int RunInspect(const std::vector<std::wstring>& args) {
     return 2;
   }
   std::string image;
-  if (!ReadWholeFileBytes(args[0], image)) {
+  if (!ReadWholeFile(args[0], image)) {
     PrintError(L"corvane-pack: cannot read " + args[0] + L"\n");
     return 1;
   }

@@ -9,7 +9,7 @@
 #include "sys/unique_handle.h"
 #include "tools/corvane-pack/commands.h"
 #include "tools/corvane-pack/console_output.h"
-#include "tools/corvane-pack/file_bytes.h"
+#include "sys/file_contents.h"
 #include "tools/corvane-pack/zip_archive.h"
 
 namespace {
@@ -64,12 +64,12 @@ int RunPack(const std::vector<std::wstring>& args) {
   if (sources != 1) return Usage(L"give exactly one of --archive, --folder and --uninstaller");
 
   std::string stub, configText, archive;
-  if (!ReadWholeFileBytes(options[L"--stub"], stub)) return Refuse(L"cannot read the stub " + options[L"--stub"]);
+  if (!ReadWholeFile(options[L"--stub"], stub)) return Refuse(L"cannot read the stub " + options[L"--stub"]);
   std::wstring why;
   if (!CheckStub(stub, why)) return Refuse(why);
   if (stub.size() >= 0xFFFFFFFFu) return Refuse(L"the stub is too large");
 
-  if (!ReadWholeFileBytes(options[L"--config"], configText))
+  if (!ReadWholeFile(options[L"--config"], configText))
     return Refuse(L"cannot read the configuration " + options[L"--config"]);
   if (configText.size() >= 3 && configText.compare(0, 3, "\xEF\xBB\xBF") == 0) configText.erase(0, 3);
   Json::Value config;
@@ -87,7 +87,7 @@ int RunPack(const std::vector<std::wstring>& args) {
   } else {
     if (options.count(L"--folder")) {
       if (!ZipFolder(options[L"--folder"], archive, why)) return Refuse(why);
-    } else if (!ReadWholeFileBytes(options[L"--archive"], archive)) {
+    } else if (!ReadWholeFile(options[L"--archive"], archive)) {
       return Refuse(L"cannot read the archive " + options[L"--archive"]);
     }
     std::vector<ZipEntry> entries;
@@ -95,7 +95,7 @@ int RunPack(const std::vector<std::wstring>& args) {
     image = payload::BuildInstallerImage(stub, compact, archive);
   }
   if (image.size() >= 0xFFFFFFFFu) return Refuse(L"the package would be 4 GiB or larger");
-  if (!WriteWholeFileBytes(options[L"--out"], image)) return Refuse(L"cannot write " + options[L"--out"]);
+  if (!WriteWholeFile(options[L"--out"], image)) return Refuse(L"cannot write " + options[L"--out"]);
   PrintOut(L"wrote " + options[L"--out"] + L" (" + std::to_wstring(image.size()) + L" bytes, payload at " +
            std::to_wstring(stub.size()) + L")\n");
   return 0;

@@ -8,7 +8,7 @@
 #include "iowin32.h"
 #include "sys/unique_handle.h"
 #include "tools/corvane-pack/console_output.h"
-#include "tools/corvane-pack/file_bytes.h"
+#include "sys/file_contents.h"
 #include "unzip.h"
 #include "zip.h"
 
@@ -135,7 +135,7 @@ bool ZipFolder(const std::wstring& folder, std::string& bytes, std::wstring& err
     for (char& c : name)
       if (c == '\\') c = '/';
     std::string content;
-    if (!directory && !ReadWholeFileBytes(folder + L"\\" + item, content)) {
+    if (!directory && !ReadWholeFile(folder + L"\\" + item, content)) {
       error = L"cannot read " + folder + L"\\" + item;
       ok = false;
       break;
@@ -163,7 +163,7 @@ bool ZipFolder(const std::wstring& folder, std::string& bytes, std::wstring& err
     error = L"cannot finish the archive";
     ok = false;
   }
-  if (ok && !ReadWholeFileBytes(tempFile, bytes)) {
+  if (ok && !ReadWholeFile(tempFile, bytes)) {
     error = L"cannot read the temporary archive";
     ok = false;
   }

@@ -1,0 +1,104 @@
+#include "setup/process_control.h"
+
+#include <tlhelp32.h>
+#include <shlwapi.h>
+
+#include "sys/unique_handle.h"
+
+const wchar_t* const kEmulatorProcessNames[6] = {
+    L"ZanticAVM.exe", L"VBoxSVC.exe", L"VBoxManage.exe", L"VBoxHeadless.exe", L"VirtualBox.exe", L"adb.exe",
+};
+
+namespace {
+
+constexpr DWORD kPauseAfterEmulatorEnded = 500;
+
+wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+std::wstring FileNamePart(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
+
+bool ProcessHasModule(DWORD processId, const std::wstring& path) {
+  UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+  if (!modules) return false;  // e.g. a process of another bitness or user
+  MODULEENTRY32W module = {};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
+    if (EqualsIgnoringAsciiCase(module.szExePath, path)) return true;
+  }
+  return false;
+}
+
+// Calls `visit` for each running process until it returns false.
+template <typename Visit>
+void ForEachProcess(Visit visit) {
+  UniqueFile processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!processes) return;
+  PROCESSENTRY32W process = {};
+  process.dwSize = sizeof process;
+  for (BOOL more = Process32FirstW(processes.get(), &process); more;
+       more = Process32NextW(processes.get(), &process)) {
+    if (!visit(process)) return;
+  }
+}
+
+}  // namespace
+
+bool EqualsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
+  std::wstring fileName = FileNamePart(path);
+  if (fileName.empty()) return false;
+  bool found = false;
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    if (EqualsIgnoringAsciiCase(process.szExeFile, fileName)) {
+      nameToEnd = path;
+      found = true;
+    } else if (process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
+               ProcessHasModule(process.th32ProcessID, path)) {
+      nameToEnd = process.szExeFile;
+      found = true;
+    }
+    return !found;
+  });
+  return found;
+}
+
+void EndProcessesByName(const std::wstring& pathOrName) {
+  std::wstring fileName = FileNamePart(pathOrName);
+  if (fileName.empty()) return;
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    if (EqualsIgnoringAsciiCase(process.szExeFile, fileName)) {
+      UniqueHandle handle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, process.th32ProcessID));
+      if (handle) TerminateProcess(handle.get(), 0);
+    }
+    return true;
+  });
+}
+
+void EndEmulatorProcesses() {
+  for (const wchar_t* name : kEmulatorProcessNames) {
+    std::wstring nameToEnd;
+    if (IsFileInUse(name, nameToEnd)) {
+      EndProcessesByName(nameToEnd);
+      Sleep(kPauseAfterEmulatorEnded);  // lets the ended programs release their files
+    }
+  }
+}
+
+void WaitWithMessages(HANDLE handle, HWND window) {
+  while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    // Messages already queued do not wake the wait again, so every message of
+    // the window waiting now is handled before the next wait.
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}

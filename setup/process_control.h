@@ -1,0 +1,32 @@
+#pragma once
+// Finding and ending the programs that hold files of an installation. All of
+// it works on Toolhelp snapshots and fails silently.
+
+#include <windows.h>
+
+#include <string>
+
+// The emulator programs that the product starts, in the order they are ended.
+extern const wchar_t* const kEmulatorProcessNames[6];
+
+// True when a running process uses `path` (a full path or a bare file name):
+// either its executable name equals the file name of `path`, or it has a
+// module loaded whose full path equals `path` (ASCII letters compared without
+// case, separators as written). On true, `nameToEnd` receives what to pass to
+// EndProcessesByName.
+bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd);
+
+// Ends, with exit code 0, every process whose executable name equals the file
+// name of `pathOrName`. Processes that cannot be opened are skipped.
+void EndProcessesByName(const std::wstring& pathOrName);
+
+// Ends the running emulator programs, pausing 500 ms after each one found.
+void EndEmulatorProcesses();
+
+// Waits for `handle` while dispatching the messages of `window`, so that the
+// window stays responsive. Must run on the window's thread. Returns when the
+// handle is signalled or the wait fails.
+void WaitWithMessages(HANDLE handle, HWND window);
+
+// Whole-string comparison that folds ASCII letters only.
+bool EqualsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);

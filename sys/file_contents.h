@@ -1,0 +1,14 @@
+#pragma once
+// Whole-file reading and writing with byte strings.
+
+#include <string>
+
+// Replaces `bytes` with the content of the file. On a failing read the bytes
+// read so far stay in `bytes` and the result is false.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+// Creates or truncates the file and writes all of `bytes`. False when the file
+// cannot be created or not every byte reaches it.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
+// As WriteWholeFile with `count` bytes of `bytes` from `offset`, the count
+// clipped to what is there.
+bool WriteFileRange(const std::wstring& path, const std::string& bytes, size_t offset, size_t count);

@@ -1,0 +1,78 @@
+#include "sys/shell_links.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
+
+#include <cwchar>
+
+#include "sys/known_folders.h"
+#include "sys/shell_file_ops.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+std::wstring WorkingFolderOf(const std::wstring& target) {
+  if (PathIsDirectoryW(target.c_str())) return target;
+  std::wstring folder = target;
+  PathRemoveFileSpecW(folder.data());  // keeps the backslash of a root: "C:\"
+  folder.resize(wcslen(folder.c_str()));
+  return folder;
+}
+
+bool SaveShellLink(const std::wstring& target, const std::wstring& shortcutFile) {
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+  ComPtr<IPersistFile> file;
+  if (FAILED(link.As(&file))) return false;
+  if (FAILED(link->SetPath(target.c_str()))) return false;
+  if (FAILED(link->SetWorkingDirectory(WorkingFolderOf(target).c_str()))) return false;
+  return SUCCEEDED(file->Save(shortcutFile.c_str(), TRUE));
+}
+
+bool CreateShortcutIn(const std::wstring& folder, const std::wstring& name, const std::wstring& target) {
+  std::wstring path = ShortcutPath(folder, name);
+  return !path.empty() && CreateShortcut(target, path);
+}
+
+bool DeleteShortcutIn(const std::wstring& folder, const std::wstring& name) {
+  std::wstring path = ShortcutPath(folder, name);
+  return !path.empty() && DeleteFileQuietly(path);
+}
+
+}  // namespace
+
+std::wstring ShortcutPath(const std::wstring& folder, const std::wstring& name) {
+  return JoinToFolder(folder, name + L".lnk");
+}
+
+bool CreateShortcut(const std::wstring& target, const std::wstring& shortcutFile) {
+  if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  // A thread already in another apartment can still use the link object; only
+  // a successful initialisation is undone.
+  HRESULT com = CoInitialize(nullptr);
+  bool saved = SaveShellLink(target, shortcutFile);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return saved;
+}
+
+bool CreateQuickLaunchShortcut(const std::wstring& name, const std::wstring& target) {
+  return CreateShortcutIn(GetQuickLaunchFolder(), name, target);
+}
+
+bool CreateDesktopShortcut(const std::wstring& name, const std::wstring& target) {
+  return CreateShortcutIn(GetDesktopFolder(true), name, target);
+}
+
+bool DeleteDesktopShortcut(const std::wstring& name) {
+  DeleteShortcutIn(GetDesktopFolder(false), name);
+  return DeleteShortcutIn(GetDesktopFolder(true), name);
+}
+
+bool DeleteQuickLaunchShortcut(const std::wstring& name) {
+  return DeleteShortcutIn(GetQuickLaunchFolder(), name);
+}

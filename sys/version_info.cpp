@@ -1,0 +1,52 @@
+#include "sys/version_info.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kStringNames[] = {
+    L"Comments",     L"CompanyName",    L"FileDescription",  L"FileVersion",
+    L"InternalName", L"LegalCopyright", L"LegalTrademarks",  L"OriginalFilename",
+    L"ProductName",  L"ProductVersion", L"PrivateBuild",     L"SpecialBuild",
+};
+
+struct LanguageAndCodePage {
+  WORD language;
+  WORD codePage;
+};
+
+}  // namespace
+
+bool GetFileVersionStrings(const std::wstring& path, VersionStrings& strings) {
+  DWORD unused = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+  if (size == 0) return false;
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return false;
+
+  void* root = nullptr;
+  UINT rootLength = 0;
+  void* translations = nullptr;
+  UINT translationsLength = 0;
+  if (!VerQueryValueW(block.data(), L"\\", &root, &rootLength) ||
+      !VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translations, &translationsLength) ||
+      translationsLength < sizeof(LanguageAndCodePage)) {
+    return false;
+  }
+  const auto* first = static_cast<const LanguageAndCodePage*>(translations);
+  for (const wchar_t* name : kStringNames) {
+    wchar_t query[96];
+    swprintf(query, sizeof query / sizeof query[0], L"\\StringFileInfo\\%04x%04x\\%ls", first->language,
+             first->codePage, name);
+    void* value = nullptr;
+    UINT valueLength = 0;
+    if (VerQueryValueW(block.data(), query, &value, &valueLength) && value) {
+      const auto* text = static_cast<const wchar_t*>(value);
+      strings[name] = std::wstring(text, wcsnlen(text, valueLength));
+    }
+  }
+  return true;
+}

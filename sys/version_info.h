@@ -1,0 +1,11 @@
+#pragma once
+#include <map>
+#include <string>
+
+using VersionStrings = std::map<std::wstring, std::wstring>;
+
+// Fills `strings` with the standard version strings ("CompanyName",
+// "FileVersion", "PrivateBuild", ...) of the file's first language and code
+// page; names the file does not carry are left out. False when the file has
+// no version resource with a translation table.
+bool GetFileVersionStrings(const std::wstring& path, VersionStrings& strings);

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/process_control.h"
+#include "sys/unique_handle.h"
+#include "tests/common/test_support.h"
+
+using testing_support::TempFolder;
+using testing_support::TestProgramFolder;
+using testing_support::Utf8;
+
+namespace {
+
+constexpr DWORD kGenerousDeadline = 60000;
+
+// A copy of the test helper under a name of the test's choosing, so that
+// tests running at the same time never end each other's processes.
+std::wstring CopyHelper(const TempFolder& temp, const std::wstring& name) {
+  std::wstring path = temp.Join(name);
+  EXPECT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_helper.exe").c_str(), path.c_str(), FALSE));
+  return path;
+}
+
+std::wstring UniqueExeName(const wchar_t* stem) {
+  static int counter = 0;
+  return stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".exe";
+}
+
+// A running helper that waits until it is ended (or until this test program
+// ends). Started only once it has loaded its DLL and said so.
+struct RunningHelper {
+  UniqueHandle process;
+  bool ready = false;
+
+  RunningHelper(const std::wstring& program, const std::wstring& dll = L"") {
+    static int counter = 0;
+    std::wstring event = L"corvane-helper-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(++counter);
+    UniqueHandle readyEvent(CreateEventW(nullptr, TRUE, FALSE, event.c_str()));
+    std::wstring line = testing_support::Quote(program) + L" wait " + std::to_wstring(GetCurrentProcessId()) + L" " +
+                        event + (dll.empty() ? L"" : L" " + testing_support::Quote(dll));
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return;
+    CloseHandle(info.hThread);
+    process.reset(info.hProcess);
+    HANDLE both[] = {readyEvent.get(), process.get()};
+    ready = WaitForMultipleObjects(2, both, FALSE, kGenerousDeadline) == WAIT_OBJECT_0;
+  }
+  ~RunningHelper() {
+    if (process && !Ended()) TerminateProcess(process.get(), 1);
+  }
+  bool Ended() const { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }
+  // True when the process ends within the deadline with exit code 0.
+  bool EndsWithCodeZero() const {
+    if (WaitForSingleObject(process.get(), kGenerousDeadline) != WAIT_OBJECT_0) return false;
+    DWORD code = 99;
+    GetExitCodeProcess(process.get(), &code);
+    return code == 0;
+  }
+};
+
+TEST(ProcessControl, NameComparisonFoldsAsciiLettersOnly) {
+  EXPECT_TRUE(EqualsIgnoringAsciiCase(L"ZanticGC.exe", L"zANTICgc.EXE"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase(L"ZanticGC.exe", L"ZanticGC.ex"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase(L"\x00c9.exe", L"\x00e9.exe"));  // not ASCII
+  EXPECT_FALSE(EqualsIgnoringAsciiCase(L"a\\b.dll", L"a/b.dll"));
+}
+
+TEST(ProcessControl, FindsAndEndsAProgramByItsExecutableName) {
+  TempFolder temp;
+  const std::wstring name = UniqueExeName(L"ZanticGC-");
+  RunningHelper helper(CopyHelper(temp, name));
+  ASSERT_TRUE(helper.ready);
+
+  // A file of the same name anywhere else, also written in other letter case.
+  const std::wstring target = L"C:\\Program Files\\Orvell\\ZanticGC\\" + name;
+  std::wstring nameToEnd;
+  ASSERT_TRUE(IsFileInUse(target, nameToEnd));
+  EXPECT_EQ(nameToEnd, target);
+  std::wstring upper = name;
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_TRUE(IsFileInUse(upper, nameToEnd));
+  EXPECT_EQ(nameToEnd, upper);
+
+  EXPECT_FALSE(IsFileInUse(L"C:\\folder\\" + UniqueExeName(L"not-running-"), nameToEnd));
+  EXPECT_FALSE(IsFileInUse(L"", nameToEnd));
+
+  EndProcessesByName(nameToEnd);
+  EXPECT_TRUE(helper.EndsWithCodeZero());
+  EXPECT_FALSE(IsFileInUse(target, nameToEnd));
+}
+
+TEST(ProcessControl, FindsTheProgramThatLoadedADllByItsFullPath) {
+  TempFolder temp;
+  const std::wstring program = CopyHelper(temp, UniqueExeName(L"host-"));
+  const std::wstring dll = temp.Join(L"Vistrel.dll");
+  ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
+  RunningHelper helper(program, dll);
+  ASSERT_TRUE(helper.ready);
+  const std::wstring programName = program.substr(program.find_last_of(L'\\') + 1);
+
+  std::wstring nameToEnd;
+  ASSERT_TRUE(IsFileInUse(dll, nameToEnd)) << Utf8(dll);
+  EXPECT_TRUE(EqualsIgnoringAsciiCase(nameToEnd, programName)) << Utf8(nameToEnd);
+
+  std::wstring upper = dll;
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_TRUE(IsFileInUse(upper, nameToEnd));
+
+  // The comparison is of whole paths as written: forward slashes, a bare
+  // name or another folder never match a module path.
+  std::wstring forward = dll;
+  for (auto& c : forward) c = c == L'\\' ? L'/' : c;
+  const std::wstring notMatching[] = {forward, L"Vistrel.dll", L"C:\\elsewhere\\Vistrel.dll"};
+  for (const auto& path : notMatching) {
+    EXPECT_FALSE(IsFileInUse(path, nameToEnd)) << Utf8(path);
+  }
+
+  ASSERT_TRUE(IsFileInUse(dll, nameToEnd));
+  EndProcessesByName(nameToEnd);
+  EXPECT_TRUE(helper.EndsWithCodeZero());
+}
+
+TEST(ProcessControl, EndByNameEndsEveryProcessOfThatNameOnly) {
+  TempFolder temp;
+  const std::wstring program = CopyHelper(temp, UniqueExeName(L"twin-"));
+  RunningHelper first(program);
+  RunningHelper second(program);
+  RunningHelper other(CopyHelper(temp, UniqueExeName(L"bystander-")));
+  ASSERT_TRUE(first.ready && second.ready && other.ready);
+
+  EndProcessesByName(L"");  // nothing to end
+  EndProcessesByName(L"D:\\another\\folder\\" + program.substr(program.find_last_of(L'\\') + 1));
+  EXPECT_TRUE(first.EndsWithCodeZero());
+  EXPECT_TRUE(second.EndsWithCodeZero());
+  EXPECT_FALSE(other.Ended());
+}
+
+TEST(ProcessControl, EndsRunningEmulatorPrograms) {
+  TempFolder temp;
+  RunningHelper adb(CopyHelper(temp, L"adb.exe"));
+  RunningHelper unrelated(CopyHelper(temp, UniqueExeName(L"VBoxSVC-not-")));
+  ASSERT_TRUE(adb.ready && unrelated.ready);
+  EndEmulatorProcesses();
+  EXPECT_TRUE(adb.EndsWithCodeZero());
+  EXPECT_FALSE(unrelated.Ended());
+}
+
+// A window that counts the messages it receives and, at the third, ends the
+// process the wait is for.
+struct CountingWindow {
+  static inline int received = 0;
+  static inline HANDLE endOnThird = nullptr;
+  static constexpr UINT kMessage = WM_APP + 1;
+  HWND window = nullptr;
+
+  CountingWindow() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == kMessage && ++received == 3) TerminateProcess(endOnThird, 0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    };
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"CorvaneWaitTest";
+    RegisterClassW(&windowClass);
+    window = CreateWindowW(L"CorvaneWaitTest", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+  ~CountingWindow() { DestroyWindow(window); }
+};
+
+TEST(ProcessControl, WaitWithMessagesDispatchesTheWindowsMessagesUntilTheHandleIsSignalled) {
+  TempFolder temp;
+  RunningHelper helper(CopyHelper(temp, UniqueExeName(L"awaited-")));
+  ASSERT_TRUE(helper.ready);
+  CountingWindow counting;
+  ASSERT_NE(counting.window, nullptr);
+  CountingWindow::received = 0;
+  CountingWindow::endOnThird = helper.process.get();
+
+  // Three messages queued at once: each must be handled although only the
+  // first one wakes the wait. Should they not be, the watchdog ends the wait.
+  for (int i = 0; i < 3; ++i) PostMessageW(counting.window, CountingWindow::kMessage, 0, 0);
+  UniqueHandle watchdog(CreateThread(
+      nullptr, 0,
+      [](void* process) -> DWORD {
+        if (WaitForSingleObject(process, kGenerousDeadline) == WAIT_TIMEOUT) {
+          TerminateProcess(process, 5);
+          return 1;
+        }
+        return 0;
+      },
+      helper.process.get(), 0, nullptr));
+
+  WaitWithMessages(helper.process.get(), counting.window);
+  EXPECT_TRUE(helper.Ended());
+  EXPECT_EQ(CountingWindow::received, 3);
+  WaitForSingleObject(watchdog.get(), INFINITE);
+  DWORD watchdogFired = 0;
+  GetExitCodeThread(watchdog.get(), &watchdogFired);
+  EXPECT_EQ(watchdogFired, 0u);
+
+  // An already signalled handle returns at once.
+  WaitWithMessages(helper.process.get(), counting.window);
+}
+
+}  // namespace

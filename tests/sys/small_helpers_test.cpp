@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sys/folder_picker.h"
+#include "sys/gdi_helpers.h"
+#include "sys/os_version.h"
+#include "sys/resource_bytes.h"
+#include "sys/string_split.h"
+#include "sys/text_trim.h"
+#include "sys/unique_handle.h"
+
+namespace {
+
+TEST(StringSplit, KeepsInnerEmptyPiecesButNoEmptyRest) {
+  using List = std::vector<std::string>;
+  const struct {
+    std::string text;
+    List pieces;
+  } cases[] = {
+      {"a;b;c", {"a", "b", "c"}}, {"a;;b", {"a", "", "b"}}, {"a;b;", {"a", "b"}}, {";a", {"", "a"}},
+      {";", {""}},                {";;", {"", ""}},         {"", {}},            {"abc", {"abc"}},
+  };
+  for (const auto& c : cases) {
+    List pieces = {"stale"};
+    SplitString(c.text, ';', pieces);
+    EXPECT_EQ(pieces, c.pieces) << c.text;
+  }
+}
+
+TEST(TextTrim, RemovesWhiteSpaceAtBothEndsOnly) {
+  EXPECT_EQ(TrimWhiteSpace(L" \t C:\\a b \r\n"), L"C:\\a b");
+  EXPECT_EQ(TrimWhiteSpace(L"   "), L"");
+  EXPECT_EQ(TrimWhiteSpace(L"x"), L"x");
+}
+
+TEST(ResourceBytes, ReturnsTheRawBytes) {
+  std::string bytes = "stale";
+  ASSERT_TRUE(LoadResourceBytes(nullptr, L"CORVANEBLOB", 7, bytes));
+  EXPECT_EQ(bytes, std::string("ab\0cd", 5));
+  EXPECT_FALSE(LoadResourceBytes(nullptr, L"CORVANEBLOB", 8, bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(LoadResourceBytes(nullptr, L"NOSUCHTYPE", 7, bytes));
+}
+
+TEST(OsVersion, FollowsTheReportedVersion) {
+  OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+  ASSERT_TRUE(GetVersionExW(&info));
+  EXPECT_TRUE(IsNt6OrLater());  // every Windows this runs on is Vista or later
+  EXPECT_EQ(IsWindows10(), info.dwMajorVersion == 10);
+}
+
+// A 32-bit top-down DIB section, all black, selected into a memory DC.
+struct Canvas {
+  UniqueHdc dc{CreateCompatibleDC(nullptr)};
+  UniqueBitmap bitmap;
+  DWORD* pixels = nullptr;
+  HGDIOBJ previousBitmap = nullptr;
+  Canvas(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap.reset(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    pixels = static_cast<DWORD*>(bits);
+    previousBitmap = SelectObject(dc.get(), bitmap.get());
+  }
+  ~Canvas() { SelectObject(dc.get(), previousBitmap); }
+};
+
+TEST(GdiHelpers, FillWhitePaintsOnlyTheRectangleAndRestoresTheBrush) {
+  Canvas canvas(10, 10);
+  ASSERT_NE(canvas.pixels, nullptr);
+  HGDIOBJ brush = GetStockObject(BLACK_BRUSH);
+  SelectObject(canvas.dc.get(), brush);
+  FillWhite(canvas.dc.get(), 2, 3, 4, 5);
+  GdiFlush();
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      bool inside = x >= 2 && x < 6 && y >= 3 && y < 8;
+      EXPECT_EQ(canvas.pixels[y * 10 + x] & 0xFFFFFF, inside ? 0xFFFFFFu : 0u) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(GetCurrentObject(canvas.dc.get(), OBJ_BRUSH), brush);
+}
+
+TEST(GdiHelpers, TextWidthUsesTheGivenOrTheScreenContext) {
+  HDC screen = GetDC(nullptr);
+  SIZE expected = {};
+  ASSERT_TRUE(GetTextExtentPoint32W(screen, L"Zantic", 6, &expected));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(GetTextWidth(nullptr, L"Zantic"), expected.cx);
+  EXPECT_GT(expected.cx, 0);
+  EXPECT_EQ(GetTextWidth(nullptr, L""), 0);
+
+  // A large font in a memory context measures wider than the default one.
+  Canvas canvas(1, 1);
+  UniqueFont font(CreateFontW(-48, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  HGDIOBJ previous = SelectObject(canvas.dc.get(), font.get());
+  EXPECT_GT(GetTextWidth(canvas.dc.get(), L"Zantic"), expected.cx);
+  SelectObject(canvas.dc.get(), previous);
+}
+
+// Presses Cancel in the picker once it shows up on `thread`.
+DWORD WINAPI CancelPicker(void* threadId) {
+  for (int tries = 0; tries < 600; ++tries) {  // up to a minute
+    HWND found = nullptr;
+    EnumThreadWindows(
+        static_cast<DWORD>(reinterpret_cast<uintptr_t>(threadId)),
+        [](HWND window, LPARAM out) -> BOOL {
+          wchar_t className[16] = {};
+          GetClassNameW(window, className, 16);
+          if (IsWindowVisible(window) && wcscmp(className, L"#32770") == 0) {
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found) {
+      PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+      return 1;
+    }
+    Sleep(100);  // polling for a window of another thread
+  }
+  return 0;
+}
+
+TEST(FolderPicker, CancelLeavesAnEmptyPath) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  UniqueHandle canceller(CreateThread(nullptr, 0, CancelPicker,
+                                      reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())), 0, nullptr));
+  std::wstring path = L"C:\\Program Files\\Orvell";
+  EXPECT_FALSE(BrowseForFolder(nullptr, path));
+  EXPECT_EQ(path, L"");
+  WaitForSingleObject(canceller.get(), INFINITE);
+  DWORD pressed = 0;
+  GetExitCodeThread(canceller.get(), &pressed);
+  EXPECT_EQ(pressed, 1u) << "the picker never showed";
+  OleUninitialize();
+}
+
+}  // namespace
