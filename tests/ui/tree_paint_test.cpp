@@ -219,6 +219,11 @@ TEST(PlainPaint, ClipsChildrenToTheirAncestorsAndSkipsHiddenSubtrees) {
       {5, 5, white, "background"},
   };
   for (const auto& p : pixels) EXPECT_EQ(BufferColor(host, p.x, p.y), p.expected) << p.what;
+  // The update area was copied to the window.
+  HDC windowDc = GetDC(host.GetHwnd());
+  EXPECT_EQ(GetPixel(windowDc, 55, 35), blue);
+  EXPECT_EQ(GetPixel(windowDc, 75, 35), white);
+  ReleaseDC(host.GetHwnd(), windowDc);
   EXPECT_EQ(b->paintCount, 0);
   EXPECT_EQ(b1->paintCount, 0);
   ExpectRect(a1->lastClip, {50, 30, 70, 50}, "clip of the child is its visible part");
