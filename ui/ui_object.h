@@ -158,6 +158,8 @@ class UIObject : public CHWindow {
   void SetTooltipWindow(HWND tooltip) { tooltipWindow_ = tooltip; }
   HWND GetTooltipWindow() const { return tooltipWindow_; }
   bool IsLayered() const { return layered_ != FALSE; }
+  // True while a size change of the host is being laid out.
+  bool IsResizing() const { return resizing_ != FALSE; }
   // The back buffer of a host (empty before the first paint).
   const BackBuffer& GetBackBuffer() const { return buffer_; }
   // The end of the hover chain below this element, or null.

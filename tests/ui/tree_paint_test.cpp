@@ -308,6 +308,30 @@ TEST(LayeredPaint, UndrawnPixelsAreTransparentAndResizesRepaintEverything) {
   EXPECT_EQ(opaquePixels(), 40 * 30);
 }
 
+TEST(LayeredPaint, AnotherThreadsUpdateRepaintsTheWholeSurface) {
+  Probe host("host", nullptr);
+  ASSERT_TRUE(host.CreateHost(300, 200, 100, 60));
+  ASSERT_TRUE(host.MakeLayered());
+  Probe* left = AddProbe(&host, "left", nullptr, {0, 0, 40, 60}, RGB(1, 2, 3), Fill::kOpaqueAlpha);
+  Probe* right = AddProbe(&host, "right", nullptr, {-40, 0, 40, 60}, RGB(1, 2, 3), Fill::kOpaqueAlpha);
+  ShowWindow(host.GetHwnd(), SW_SHOWNOACTIVATE);
+  ASSERT_EQ(right->paintCount, 1);
+
+  // The area lives on the worker's stack and is gone when the repaint runs.
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](void* element) -> DWORD {
+        const RECT area{0, 0, 10, 10};
+        static_cast<UIObject*>(element)->Invalidate(&area, true);
+        return 0;
+      },
+      left, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return right->paintCount == 2 && left->paintCount == 2; }));
+  WaitForSingleObject(worker, INFINITE);
+  CloseHandle(worker);
+}
+
 TEST(LayeredPaint, OnlyTopLevelHostsBecomeLayered) {
   Probe host("host", nullptr);
   ASSERT_TRUE(host.CreateHost(300, 200, 50, 50));
