@@ -42,7 +42,11 @@ class InputRouting : public ::testing::Test {
   void SetUp() override {
     // Start outside the window so that every test sees a fresh pass.
     MoveOutside();
-    PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(PumpUntil([] {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      return cursor.x >= GetSystemMetrics(SM_CXSCREEN) - 10;
+    }));
     ASSERT_TRUE(host_.CreateHost(kLeft, kTop, 300, 100, WS_EX_TOPMOST));
     a_ = Add("a", {10, 10, 80, 40});
     b_ = Add("b", {90, 10, 80, 40});  // a's right-hand neighbour
@@ -50,7 +54,7 @@ class InputRouting : public ::testing::Test {
     c_->SetEnabled(false);
     ShowWindow(host_.GetHwnd(), SW_SHOW);
     SetForegroundWindow(host_.GetHwnd());
-    PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == host_.GetHwnd(); }));
     log_.clear();
   }
 
@@ -249,20 +253,17 @@ TEST_F(InputRouting, CursorOfTheHoveredElementWhenItTakesInput) {
   c_->SetCursor(hand);
   // The window asks for the cursor before it sees the move that changes the
   // hover chain, so each element is entered and then moved over once more.
-  auto hoverOver = [&](int x, const char* enter) {
+  auto cursorOver = [&](int x, const char* enter, HCURSOR expected) {
+    log_.clear();
     MoveTo(x, 30);
-    ASSERT_TRUE(WaitFor(enter));
+    if (!WaitFor(enter)) return false;
     MoveTo(x + 2, 31);
-    PumpUntil([] { return false; }, 100);
+    return PumpUntil([&] { return GetCursor() == expected; });
   };
-  hoverOver(50, "a:enter");
-  EXPECT_EQ(GetCursor(), hand);
-  hoverOver(130, "b:enter");
-  EXPECT_EQ(GetCursor(), arrow) << "b keeps the class cursor";
-  hoverOver(50, "a:enter");
-  EXPECT_EQ(GetCursor(), hand);
-  hoverOver(200, "c:enter");
-  EXPECT_EQ(GetCursor(), arrow) << "a disabled element shows no cursor of its own";
+  EXPECT_TRUE(cursorOver(50, "a:enter", hand));
+  EXPECT_TRUE(cursorOver(130, "b:enter", arrow)) << "b keeps the class cursor";
+  EXPECT_TRUE(cursorOver(50, "a:enter", hand));
+  EXPECT_TRUE(cursorOver(200, "c:enter", arrow)) << "a disabled element shows no cursor of its own";
 }
 
 class ElementTimers : public ::testing::Test {
