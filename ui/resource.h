@@ -8,10 +8,10 @@
 
 #include <string>
 
+#include "ui/ui_messages.h"  // WM_UI_SKINCHANGED
+
 class CHBitmap;
 
-// Sent to every window of the UI thread after the colour adjustment changed.
-constexpr UINT WM_UI_SKINCHANGED = 0x6A60;
 
 struct SkinPart {
   // Background: source rectangle in the image, transparent colour (0 = none),
