@@ -10,6 +10,7 @@
 
 namespace {
 
+using net_testing::OnlyRequest;
 using net_testing::RecordingHttpServer;
 using net_testing::ScriptedAnswer;
 using net_testing::TestHttpProxy;
@@ -36,8 +37,7 @@ TEST_F(HttpAgentTest, GetSendsTheExactHeadDirectly) {
   std::string body;
   ASSERT_TRUE(agent.Get(kLoopback, server.port(), L"/clt_v2_set?a=1&b=x", body, nullptr));
   EXPECT_EQ(body, "ok");
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0], StandardHead("GET /clt_v2_set?a=1&b=x HTTP/1.1", "127.0.0.1") + "\r\n");
+  EXPECT_EQ(OnlyRequest(server), StandardHead("GET /clt_v2_set?a=1&b=x HTTP/1.1", "127.0.0.1") + "\r\n");
 }
 
 TEST_F(HttpAgentTest, ExtraHeadersComeAfterAndReplaceStandardOnes) {
@@ -47,8 +47,7 @@ TEST_F(HttpAgentTest, ExtraHeadersComeAfterAndReplaceStandardOnes) {
   WideHeaderMap extra = {{L"User-Agent", L"Orvell/2"}, {L"X-Channel", L"30001"}};
   std::string body;
   ASSERT_TRUE(agent.Get(kLoopback, server.port(), L"/", body, &extra));
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0],
+  EXPECT_EQ(OnlyRequest(server),
             "GET / HTTP/1.1\r\nAccept: */*\r\nHost: 127.0.0.1\r\nUser-Agent: Orvell/2\r\nX-Channel: 30001\r\n\r\n");
 }
 
@@ -71,13 +70,11 @@ TEST_F(HttpAgentTest, GetThroughAProxyUsesTheAbsoluteFormAndProxyLines) {
     std::string body;
     ASSERT_TRUE(agent.Get(kLoopback, server.port(), L"/a?b=c", body, nullptr)) << c.user;
     EXPECT_EQ(body, "proxied");
-    ASSERT_EQ(proxy.requests().size(), 1u);
     std::string port = std::to_string(server.port());
-    EXPECT_EQ(proxy.requests()[0], StandardHead("GET http://127.0.0.1:" + port + "/a?b=c HTTP/1.1", "127.0.0.1") +
+    EXPECT_EQ(OnlyRequest(proxy), StandardHead("GET http://127.0.0.1:" + port + "/a?b=c HTTP/1.1", "127.0.0.1") +
                                        "Proxy-Connection: Keep-Alive\r\n" + c.authorization + "\r\n");
     // The proxy passed it on in the origin form.
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], StandardHead("GET /a?b=c HTTP/1.1", "127.0.0.1") + "\r\n");
+    EXPECT_EQ(OnlyRequest(server), StandardHead("GET /a?b=c HTTP/1.1", "127.0.0.1") + "\r\n");
   }
 }
 
@@ -130,8 +127,7 @@ TEST_F(HttpAgentTest, FollowsARedirectToAnotherHostAndPort) {
   std::string body;
   ASSERT_TRUE(agent.Get(kLoopback, first.port(), L"/old", body, nullptr));
   EXPECT_EQ(body, "moved");
-  ASSERT_EQ(target.requests().size(), 1u);
-  EXPECT_EQ(target.requests()[0], StandardHead("GET /new/place?x=1#top HTTP/1.1", "localhost") + "\r\n");
+  EXPECT_EQ(OnlyRequest(target), StandardHead("GET /new/place?x=1#top HTTP/1.1", "localhost") + "\r\n");
 }
 
 TEST_F(HttpAgentTest, RedirectsThatFail) {
@@ -325,8 +321,7 @@ TEST_F(HttpAgentTest, StepByStepRequestKeepsSurplusBytesBuffered) {
   EXPECT_EQ(agent.ReceiveRaw(raw, 2), 0) << "the server has closed";
   agent.Close();
 
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0], "GET /steps HTTP/1.0\r\nX-Count: 42-x\r\nX-Wide: 7\r\n\r\n");
+  EXPECT_EQ(OnlyRequest(server), "GET /steps HTTP/1.0\r\nX-Count: 42-x\r\nX-Wide: 7\r\n\r\n");
 }
 
 TEST_F(HttpAgentTest, NextResponseHeadComesFromTheBufferedBytes) {
@@ -354,8 +349,7 @@ TEST_F(HttpAgentTest, RawRequestsDirectAndThroughAProxy) {
     std::string body;
     ASSERT_TRUE(agent.ReceiveBody(body));
     EXPECT_EQ(body, "raw");
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], request);
+    EXPECT_EQ(OnlyRequest(server), request);
   }
   {
     RecordingHttpServer server;
@@ -366,8 +360,7 @@ TEST_F(HttpAgentTest, RawRequestsDirectAndThroughAProxy) {
     ASSERT_TRUE(agent.SendRawRequest("127.0.0.1", server.port(), request.c_str()));
     ASSERT_TRUE(agent.ReceiveResponseHead());
     EXPECT_EQ(agent.GetStatusCode(), 200);
-    ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://127.0.0.1:" + std::to_string(server.port()) +
+    EXPECT_EQ(OnlyRequest(proxy), "GET http://127.0.0.1:" + std::to_string(server.port()) +
                                        "/raw HTTP/1.1\r\nProxy-Connection: Keep-Alive\r\n"
                                        "Proxy-Authorization: Basic dTpw\r\nHost: 127.0.0.1\r\nX-Raw: 1\r\n\r\n");
     EXPECT_FALSE(agent.SendRawRequest("127.0.0.1", server.port(), "GET /no-blank-line HTTP/1.1\r\n"));

@@ -42,6 +42,12 @@ SOCKET ConnectToLoopback(std::uint16_t port) {
 
 }  // namespace
 
+std::string OnlyRequest(const LoopbackListener& listener) {
+  std::vector<std::string> requests = listener.requests();
+  if (requests.size() == 1) return requests[0];
+  return "<" + std::to_string(requests.size()) + " requests>";
+}
+
 WinsockUser::WinsockUser() {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);

@@ -94,6 +94,10 @@ class TestHttpProxy : public LoopbackListener {
   void Serve(SOCKET client, const std::string& request) override;
 };
 
+// The one request a listener got; otherwise a note saying how many came, so
+// that a comparison shows what went wrong.
+std::string OnlyRequest(const LoopbackListener& listener);
+
 // Makes Winsock usable in the test process for as long as it lives.
 class WinsockUser {
  public:

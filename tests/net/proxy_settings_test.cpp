@@ -10,6 +10,7 @@
 
 namespace {
 
+using net_testing::OnlyRequest;
 using net_testing::ProxySettings;
 using net_testing::RecordingHttpServer;
 using net_testing::ScriptedAnswer;
@@ -77,16 +78,14 @@ TEST(UserProxySettings, ReportGoesThroughTheManualProxy) {
 
   ReportEvent(kReportUninstall, 1207, 30001, 1, L"", 0);
 
-  ASSERT_EQ(proxy.requests().size(), 1u);
-  const std::string request = proxy.requests()[0];
+  const std::string request = OnlyRequest(proxy);
   std::string absolute = "GET http://127.0.0.1:" + std::to_string(service.port()) + "/clt_v2_set?machid=";
   EXPECT_EQ(request.compare(0, absolute.size(), absolute), 0) << request;
   EXPECT_NE(request.find("&op=2&v=1207&l=1&c=30001&md5= HTTP/1.1\r\n"), std::string::npos) << request;
   EXPECT_NE(request.find("\r\nProxy-Connection: Keep-Alive\r\n"), std::string::npos) << request;
   EXPECT_EQ(request.find("Proxy-Authorization"), std::string::npos) << request;
-  ASSERT_EQ(service.requests().size(), 1u);
   const std::string origin = "GET /clt_v2_set?machid=";
-  EXPECT_EQ(service.requests()[0].compare(0, origin.size(), origin), 0) << service.requests()[0];
+  EXPECT_EQ(OnlyRequest(service).compare(0, origin.size(), origin), 0) << OnlyRequest(service);
 }
 
 // A configuration script on a loopback server; the client asks WinHTTP for

@@ -12,10 +12,10 @@
 
 namespace {
 
-using net_testing::ServiceAnswer;
-
+using net_testing::OnlyRequest;
 using net_testing::RecordingHttpServer;
 using net_testing::ScriptedAnswer;
+using net_testing::ServiceAnswer;
 
 const wchar_t kHostVariable[] = L"CORVANE_STATS_HOST";
 
@@ -39,10 +39,7 @@ class ReportTest : public ::testing::Test {
   }
   // The path and query of the one request the service got.
   std::string OnlyRequestTarget() {
-    std::vector<std::string> requests = service_.requests();
-    EXPECT_EQ(requests.size(), 1u);
-    if (requests.empty()) return std::string();
-    const std::string& head = requests[0];
+    std::string head = OnlyRequest(service_);
     EXPECT_EQ(head.compare(0, 4, "GET "), 0) << head;
     std::size_t end = head.find(" HTTP/1.1\r\n");
     return end == std::string::npos ? head : head.substr(4, end - 4);
@@ -54,10 +51,9 @@ class ReportTest : public ::testing::Test {
 
 TEST_F(ReportTest, EventWithoutErrorNumber) {
   ReportEvent(kReportUninstall, 1207, 30001, 1, L"", 0);
-  EXPECT_EQ(OnlyRequestTarget(),
-            "/clt_v2_set?machid=" + MachineId() + "&plat=30&op=2&v=1207&l=1&c=30001&md5=");
-  EXPECT_EQ(service_.requests()[0].substr(service_.requests()[0].find("\r\n")),
-            "\r\nAccept: */*\r\nHost: 127.0.0.1\r\nUser-Agent: CHttpAgent\r\n\r\n");
+  EXPECT_EQ(OnlyRequest(service_), "GET /clt_v2_set?machid=" + MachineId() +
+                                       "&plat=30&op=2&v=1207&l=1&c=30001&md5= HTTP/1.1\r\n"
+                                       "Accept: */*\r\nHost: 127.0.0.1\r\nUser-Agent: CHttpAgent\r\n\r\n");
 }
 
 TEST_F(ReportTest, EventWithErrorNumber) {
@@ -128,8 +124,7 @@ TEST_F(ReportTest, AnswersAreJudgedByTheirBody) {
       EXPECT_EQ(answer["code"].asInt(), 0);
       EXPECT_EQ(answer["next"].size(), 2u);
     }
-    ASSERT_EQ(service.requests().size(), 1u) << c.name;
-    EXPECT_EQ(service.requests()[0].compare(0, 29, "GET /clt_v2_set?probe=1 HTTP/"), 0) << c.name;
+    EXPECT_EQ(OnlyRequest(service).compare(0, 29, "GET /clt_v2_set?probe=1 HTTP/"), 0) << c.name;
   }
 }
 
