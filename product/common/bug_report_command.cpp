@@ -40,9 +40,11 @@ std::wstring BugReportCommandLine(const BugReportSettings& s) {
 bool AppendCrashDetails(wchar_t* commandLine, size_t capacity, DWORD processId, DWORD threadId,
                         const void* exceptionPointers) {
   size_t used = wcsnlen(commandLine, capacity);
-  if (used >= capacity) return false;
-  int added = swprintf(commandLine + used, capacity - used, L" /pid %lu /tid %lu /exception 0x%llX",
-                       static_cast<unsigned long>(processId), static_cast<unsigned long>(threadId),
-                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(exceptionPointers)));
-  return added > 0;
+  wchar_t details[96];
+  int length = swprintf(details, ARRAYSIZE(details), L" /pid %lu /tid %lu /exception 0x%llX",
+                        static_cast<unsigned long>(processId), static_cast<unsigned long>(threadId),
+                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(exceptionPointers)));
+  if (length <= 0 || used + static_cast<size_t>(length) >= capacity) return false;
+  wmemcpy(commandLine + used, details, static_cast<size_t>(length) + 1);
+  return true;
 }

@@ -22,6 +22,10 @@ CGameCenter* CGameCenter::Create(int platform, int build, const std::wstring& fi
   versionText = L"版本 " + versionText + L" (" + std::to_wstring(platform) + L"." + std::to_wstring(build) + L")";
 
   auto* center = new CGameCenter(title, versionText);
+  // A face with Chinese glyphs; the charset lets the system pick a similar
+  // one where it is missing.
+  center->font_ = CreateFontW(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei");
   int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   center->window_ = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, x, y, kWidth,
@@ -51,6 +55,7 @@ CGameCenter::~CGameCenter() {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
   }
+  if (font_) DeleteObject(font_);
 }
 
 LRESULT CALLBACK CGameCenter::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +85,7 @@ void CGameCenter::Paint() {
   RECT client;
   GetClientRect(window_, &client);
   FillRect(dc, &client, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT nameRect = client;

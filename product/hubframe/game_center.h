@@ -28,5 +28,6 @@ class CGameCenter : public IHubframe {
   std::wstring title_;
   std::wstring versionText_;
   HWND window_ = nullptr;
+  HFONT font_ = nullptr;
   WNDPROC previousProc_ = nullptr;
 };
