@@ -85,6 +85,13 @@ BOOL CHZanticGameCenterApp::StartGameCenter() {
   std::wstring versionText = fileVersion == versionFields.end() ? std::wstring() : fileVersion->second;
 
   gameCenter_ = create(kHubframePlatform, ZANTIC_PRIVATE_BUILD, versionText.c_str());
+  if (!gameCenter_) {
+    // Without the game-center object nothing would ever end the message
+    // loop: the process would stay invisible and hold the instance mutex, so
+    // every later start would end without showing anything.
+    ExitInstance();
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -8,11 +8,14 @@ namespace {
 
 constexpr wchar_t kTraceVariable[] = L"ZANTIC_TRACE_FILE";
 
-void CopyProgramFile(const std::wstring& name, const std::wstring& target) {
-  std::wstring source = testing_support::ProductBinFolder() + L"\\" + name;
+void CopyOrThrow(const std::wstring& source, const std::wstring& target) {
   if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
     throw std::runtime_error("cannot copy " + testing_support::Utf8(source));
   }
+}
+
+void CopyProgramFile(const std::wstring& name, const std::wstring& target) {
+  CopyOrThrow(testing_support::ProductBinFolder() + L"\\" + name, target);
 }
 
 std::vector<std::wstring> SplitTabs(const std::wstring& line) {
@@ -59,6 +62,9 @@ ProgramFolder::ProgramFolder(Hubframe hubframe, bool withBugReporter) {
   if (hubframe == Hubframe::Real) CopyProgramFile(L"Hubframe.dll", folder_.Join(L"Hubframe.dll"));
   // A real library, but one without the export "CreateHubframe".
   if (hubframe == Hubframe::WithoutExport) CopyProgramFile(L"Common.dll", folder_.Join(L"Hubframe.dll"));
+  if (hubframe == Hubframe::CreatesNothing) {
+    CopyOrThrow(testing_support::TestProgramFolder() + L"\\null_hubframe.dll", folder_.Join(L"Hubframe.dll"));
+  }
   // The launcher only looks whether the reporter exists.
   if (withBugReporter) testing_support::WriteFileBytes(folder_.Join(L"bugreport.exe"), "MZ");
 }

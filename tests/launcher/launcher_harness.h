@@ -22,7 +22,7 @@ struct TraceCall {
 // trace file inside it.
 class ProgramFolder {
  public:
-  enum class Hubframe { Real, Missing, WithoutExport };
+  enum class Hubframe { Real, Missing, WithoutExport, CreatesNothing };
   explicit ProgramFolder(Hubframe hubframe = Hubframe::Real, bool withBugReporter = false);
 
   std::wstring Path() const { return folder_.path(); }

@@ -321,9 +321,18 @@ TEST_F(LauncherTest, SecondStartWithoutAWindowToActivateEndsSilently) {
 }
 
 TEST_F(LauncherTest, UnusableHubframeEndsTheLauncherSilently) {
-  for (auto hubframe : {ProgramFolder::Hubframe::Missing, ProgramFolder::Hubframe::WithoutExport}) {
-    SCOPED_TRACE(hubframe == ProgramFolder::Hubframe::Missing ? "missing" : "without export");
-    ProgramFolder folder(hubframe);
+  const struct {
+    ProgramFolder::Hubframe hubframe;
+    const char* label;
+    const wchar_t* lastStep;  // the launcher's last call before it releases the libraries
+  } cases[] = {
+      {ProgramFolder::Hubframe::Missing, "missing", L"CHiFile::GetModuleFolder"},
+      {ProgramFolder::Hubframe::WithoutExport, "without the export", L"CHiFile::GetModuleFolder"},
+      {ProgramFolder::Hubframe::CreatesNothing, "creating no object", L"CHUtil::GetFileVersion"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProgramFolder folder(c.hubframe);
     LauncherProcess launcher(folder);
     DWORD exitCode = 0xDEAD;
     // A message box would keep the process alive past the deadline.
@@ -331,10 +340,8 @@ TEST_F(LauncherTest, UnusableHubframeEndsTheLauncherSilently) {
     EXPECT_EQ(exitCode, 0u);
 
     auto operations = OperationsOf(CallsOf(folder.ReadTrace(), launcher.processId()));
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), L"CreateHubframe"), 0);
     // The libraries are still released in order.
-    const std::vector<std::wstring> tail = {L"InitCefInstance", L"CHiFile::GetModuleFolder", L"UnInitXThread",
-                                            L"ShutDownCefInstance"};
+    const std::vector<std::wstring> tail = {c.lastStep, L"UnInitXThread", L"ShutDownCefInstance"};
     ASSERT_GE(operations.size(), tail.size());
     EXPECT_EQ(Joined(std::vector<std::wstring>(operations.end() - tail.size(), operations.end())), Joined(tail));
     EXPECT_FALSE(MutexExists());
