@@ -8,10 +8,10 @@ jobs=${CORVANE_JOBS:-$(nproc)}
 
 configure_and_build() { # dir toolchain tests(ON|OFF)
   local dir=$1 toolchain=$2 tests=$3
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$corvane_root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$corvane_root/cmake/$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DCORVANE_DEPS_CACHE="$CORVANE_DEPS_CACHE" -DCORVANE_BUILD_TESTS="$tests"
-  fi
+  # Configured every time (quick once cached), so that areas added to the
+  # tree since the last run are picked up.
+  cmake -S "$corvane_root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$corvane_root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_DEPS_CACHE="$CORVANE_DEPS_CACHE" -DCORVANE_BUILD_TESTS="$tests" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
