@@ -55,6 +55,27 @@ set +e
 code=$?
 set -e
 echo "installer exit code: $code"
+
+echo
+echo "== Starting the launcher ZanticGC with the product libraries beside it"
+"$CORVANE_WINE" "$bin/ZanticGC.exe" &
+launcher=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name "Zantic" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+if [ -n "$window" ]; then
+  echo "launcher window: $(xdotool getwindowname "$window")"
+  import -window root "$demo/launcher.png" 2>/dev/null && echo "screenshot: $demo/launcher.png"
+  # A plain taskkill asks the window to close, as a user closing it would.
+  "$CORVANE_WINE" taskkill /im ZanticGC.exe >/dev/null 2>&1 || true
+else
+  echo "the launcher showed no window"
+fi
+wait "$launcher" && echo "launcher exit code: 0" || echo "launcher exit code: $?"
+
 echo
 echo "Installer: $demo/ZanticGC-setup.exe"
 echo "32-bit deliverables: $CORVANE_BUILD_DIR/bin"
