@@ -1,0 +1,157 @@
+#include "net/http_head.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "sys/base64.h"
+
+namespace {
+
+const char kLineEnd[] = "\r\n";
+const char kBlankLine[] = "\r\n\r\n";
+
+std::string TrimSpaces(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string ProxyHeaderLines(const std::string& user, const std::string& password) {
+  std::string lines = "Proxy-Connection: Keep-Alive\r\n";
+  if (!user.empty() && !password.empty()) {
+    lines += "Proxy-Authorization: Basic " + EncodeBase64(user + ":" + password) + kLineEnd;
+  }
+  return lines;
+}
+
+std::string BuildRequestHead(const std::string& requestLine, const HttpHeaderMap& headers,
+                             const std::string& proxyLines) {
+  std::string head = requestLine + kLineEnd;
+  for (const auto& header : headers) head += header.first + ": " + header.second + kLineEnd;
+  head += proxyLines;
+  head += kLineEnd;
+  return head;
+}
+
+std::size_t FindHeadEnd(const std::string& bytes) {
+  std::size_t at = bytes.find(kBlankLine);
+  return at == std::string::npos ? 0 : at + 4;
+}
+
+void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers) {
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find(kLineEnd, start);
+    if (end == std::string::npos) end = lines.size();
+    if (end == start) break;  // the blank line ends the head
+    std::string line = lines.substr(start, end - start);
+    start = end + 2;
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = ToLowerAscii(TrimSpaces(line.substr(0, colon)));
+    if (name.empty()) continue;
+    headers[name] = TrimSpaces(line.substr(colon + 1));
+  }
+}
+
+bool ParseResponseHead(const std::string& head, std::string& statusLine, HttpHeaderMap& headers) {
+  std::size_t end = head.find(kLineEnd);
+  if (end == std::string::npos) return false;
+  statusLine = head.substr(0, end);
+  ParseHeaderLines(head.substr(end + 2), headers);
+  return true;
+}
+
+int StatusCodeOf(const std::string& statusLine) {
+  const int kMissing = 404;
+  std::size_t first = statusLine.find(' ');
+  if (first == std::string::npos) return kMissing;
+  std::size_t second = statusLine.find(' ', first + 1);
+  if (second == std::string::npos) return kMissing;
+  return std::atoi(statusLine.substr(first + 1, second - first - 1).c_str());
+}
+
+std::int64_t ParseDecimal64(const std::string& text) {
+  std::int64_t value = 0;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = i < text.size() && text[i] == '-';
+  if (negative || (i < text.size() && text[i] == '+')) ++i;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value > (INT64_MAX - 9) / 10) return 0;  // absurdly long: treat as absent
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+
+std::string ToLowerAscii(std::string text) {
+  for (char& c : text) c = LowerAscii(c);
+  return text;
+}
+
+bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port, std::string& pathAndRest) {
+  std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return false;
+  std::string scheme = ToLowerAscii(url.substr(0, schemeEnd));
+  unsigned defaultPort;
+  if (scheme == "http") {
+    defaultPort = 80;
+  } else if (scheme == "https") {
+    defaultPort = 443;
+  } else {
+    return false;
+  }
+  std::size_t authorityStart = schemeEnd + 3;
+  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  if (authorityEnd == std::string::npos) authorityEnd = url.size();
+  std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+  std::size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority.erase(0, at + 1);
+
+  std::size_t colon = authority.find(':');
+  unsigned portValue = defaultPort;
+  if (colon != std::string::npos) {
+    std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    portValue = static_cast<unsigned>(std::atoi(digits.c_str()));
+    if (portValue == 0 || portValue > 65535) return false;
+    authority.erase(colon);
+  }
+  if (authority.empty()) return false;
+
+  host = authority;
+  port = static_cast<std::uint16_t>(portValue);
+  pathAndRest = url.substr(authorityEnd);
+  if (pathAndRest.empty() || pathAndRest[0] != '/') pathAndRest.insert(0, "/");
+  return true;
+}
+
+bool RewriteRequestForProxy(const std::string& request, const std::string& host, std::uint16_t port,
+                            const std::string& proxyLines, std::string& rewritten) {
+  std::size_t headEnd = FindHeadEnd(request);
+  if (headEnd == 0) return false;
+  // The request target must be a path: "METHOD /path VERSION".
+  std::size_t firstLineEnd = request.find(kLineEnd);
+  std::size_t space = request.find(' ');
+  if (space == std::string::npos || space + 1 >= firstLineEnd || request[space + 1] != '/') return false;
+  std::size_t slash = space + 1;
+
+  HttpHeaderMap headers;
+  ParseHeaderLines(request.substr(firstLineEnd + 2, headEnd - firstLineEnd - 2), headers);
+  auto hostHeader = headers.find("host");
+  std::string authority = hostHeader != headers.end() && !hostHeader->second.empty() ? hostHeader->second : host;
+  if (authority.find(':') == std::string::npos) authority += ":" + std::to_string(port);
+
+  rewritten = request.substr(0, slash) + "http://" + authority + request.substr(slash, firstLineEnd + 2 - slash) +
+              proxyLines + request.substr(firstLineEnd + 2);
+  return true;
+}

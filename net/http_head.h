@@ -1,0 +1,61 @@
+#pragma once
+// Building HTTP/1.1 request heads and reading response heads. Pure code over
+// byte strings, no Win32.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Header name -> value. Request headers keep the letter case they were set
+// with and go out in ascending byte order of their names; response headers
+// are stored with names in small letters.
+using HttpHeaderMap = std::map<std::string, std::string>;
+
+// The lines a request carries when it goes through a proxy: always
+// "Proxy-Connection: Keep-Alive", and Basic credentials when both the user
+// and the password are given.
+std::string ProxyHeaderLines(const std::string& user, const std::string& password);
+
+// Request line, header lines ("name: value"), the proxy lines (may be
+// empty) and the blank line, each ended by "\r\n".
+std::string BuildRequestHead(const std::string& requestLine, const HttpHeaderMap& headers,
+                             const std::string& proxyLines);
+
+// Length of the head up to and including the first "\r\n\r\n"; 0 when the
+// bytes hold no blank line yet.
+std::size_t FindHeadEnd(const std::string& bytes);
+
+// Reads the header lines of `lines` (each ended by "\r\n"; reading stops at
+// the first empty line) into `headers`: lines without ":" and empty names are
+// skipped, names and values lose spaces at both ends, names go to small
+// letters, a later line replaces an earlier one of the same name.
+void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers);
+
+// Splits a complete head into its status line and header map; false when the
+// head has no line end at all.
+bool ParseResponseHead(const std::string& head, std::string& statusLine, HttpHeaderMap& headers);
+
+// The number between the first and the second space of the status line;
+// 404 when either space is missing.
+int StatusCodeOf(const std::string& statusLine);
+
+// A decimal header value as a 64-bit number: its leading digits; 0 when none.
+std::int64_t ParseDecimal64(const std::string& text);
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+std::string ToLowerAscii(std::string text);
+
+// Splits an absolute "http://" (or "https://") URL into host, port (80 or
+// 443 when none is written) and the path with whatever follows it (query,
+// fragment); the path is "/" when the URL has none. False when there is no
+// host or the port is not a number from 1 to 65535.
+bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port, std::string& pathAndRest);
+
+// Turns a complete request text for an origin server into the form that
+// goes to a proxy: "http://" + host + ":" + port before the first "/" (host
+// from the request's own "Host" header, else `host`; a Host value that
+// already carries a port is used as it is) and `proxyLines` after the
+// request line. False when the text has no blank line or its request
+// target is not a path.
+bool RewriteRequestForProxy(const std::string& request, const std::string& host, std::uint16_t port,
+                            const std::string& proxyLines, std::string& rewritten);

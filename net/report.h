@@ -1,0 +1,35 @@
+#pragma once
+// Reports to the statistics service: install and uninstall events and the
+// uninstall feedback, as HTTP GET requests with all data in the query. They
+// block the calling thread until the request has finished or timed out.
+//
+// The host is a build setting; the environment variable CORVANE_STATS_HOST
+// ("host" or "host:port") overrides it, and set but empty turns reports off.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+// The event-log function of the Windows headers has the same name as ours
+// and is not used anywhere in this program.
+#undef ReportEvent
+
+// Operation codes of event reports.
+const long kReportFreshInstall = 1;
+const long kReportUninstall = 2;
+const long kReportInstallOver = 3;
+
+// Sends an event; the result is not reported back (nobody acts on it).
+void ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error);
+
+// Sends the reasons the user ticked and the comments; nothing at all when
+// both lists are empty.
+void SendFeedback(const std::vector<int>& reasons, const std::vector<std::wstring>& comments);
+
+// GET of the path with query on the statistics host; true for a 200 answer
+// that is empty or decodes to a JSON value (then in `answer`).
+bool SendReport(const wchar_t* pathWithQuery, Json::Value& answer);

@@ -1,0 +1,80 @@
+#include "net/report_text.h"
+
+#include <json/value.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "sys/base64.h"
+#include "sys/json_text.h"
+
+namespace {
+
+const char kEventQuery[] = "/clt_v2_set?machid=%s&plat=30&op=%ld&v=%ld&l=%ld&c=%ld&md5=%s";
+const char kErrorSuffix[] = "&e=%ld";
+const char kFeedbackQuery[] = "/clt_v2_fb?machid=%s&plat=30&fb=%s";
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(&text[0], text.size(), format, args...);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+std::string FormatEventQuery(const std::string& machineId, long operation, long version, long lValue, long channel,
+                             const std::string& md5, long error) {
+  std::string query = Format(kEventQuery, machineId.c_str(), operation, version, lValue, channel, md5.c_str());
+  if (error != 0) query += Format(kErrorSuffix, error);
+  return query;
+}
+
+std::string FormatFeedbackQuery(const std::string& machineId, const std::vector<int>& reasons,
+                                const std::vector<std::string>& commentsUtf8) {
+  if (reasons.empty() && commentsUtf8.empty()) return std::string();
+  Json::Value object(Json::objectValue);
+  for (int reason : reasons) object["check"].append(reason);
+  for (const std::string& comment : commentsUtf8) object["feedback"].append(comment);
+  std::string encoded = EncodeBase64(WriteCompactJson(object));
+  return Format(kFeedbackQuery, machineId.c_str(), encoded.c_str());
+}
+
+bool DecodeReportAnswer(const std::string& answer, std::string& inflated) {
+  inflated.clear();
+  if (answer.size() < 4) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(answer.data());
+  std::uint32_t length = (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+                         (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+  if (length < 1 || length > kMaxAnswerLength) return false;
+  std::string buffer(length, '\0');
+  uLongf produced = length;
+  if (uncompress(reinterpret_cast<Bytef*>(&buffer[0]), &produced, bytes + 4,
+                 static_cast<uLong>(answer.size() - 4)) != Z_OK) {
+    return false;
+  }
+  buffer.resize(produced);
+  inflated.swap(buffer);
+  return true;
+}
+
+bool ParseStatsHost(const std::string& setting, std::string& host, std::uint16_t& port) {
+  std::size_t colon = setting.rfind(':');
+  unsigned long value = 80;
+  std::string name = setting;
+  if (colon != std::string::npos) {
+    std::string digits = setting.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    value = std::stoul(digits);
+    name = setting.substr(0, colon);
+  }
+  if (name.empty() || value == 0 || value > 65535) return false;
+  host = name;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}

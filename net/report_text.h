@@ -1,0 +1,31 @@
+#pragma once
+// The texts of the statistics service: the query strings of event and
+// feedback reports, the service's answer format, and the host setting. Pure
+// code, no Win32.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "/clt_v2_set?machid=...&plat=30&op=...&v=...&l=...&c=...&md5=..." with
+// "&e=..." appended when the error number is not 0.
+std::string FormatEventQuery(const std::string& machineId, long operation, long version, long lValue, long channel,
+                             const std::string& md5, long error);
+
+// "/clt_v2_fb?machid=...&plat=30&fb=..." where fb is the Base64 text of the
+// compact JSON object {"check":[reasons...],"feedback":[comments...]} (an
+// empty list leaves its key out). Empty when both lists are empty: there is
+// nothing to send.
+std::string FormatFeedbackQuery(const std::string& machineId, const std::vector<int>& reasons,
+                                const std::vector<std::string>& commentsUtf8);
+
+// The largest inflated answer the service may announce (64 MiB).
+const std::uint32_t kMaxAnswerLength = 0x4000000;
+
+// A non-empty answer body: a 32-bit big-endian length L from 1 to 64 MiB and
+// a zlib stream that inflates to L bytes. False for anything else.
+bool DecodeReportAnswer(const std::string& answer, std::string& inflated);
+
+// The statistics host setting: "host" or "host:port" (the port is 80
+// without it). False for an empty host or a port that is not 1 to 65535.
+bool ParseStatsHost(const std::string& setting, std::string& host, std::uint16_t& port);
