@@ -12,8 +12,8 @@ rm -rf "$work" && mkdir -p "$work/product"
 # 100 files in 50 folders: half incompressible, half text-like, ~50 MB in all.
 for d in $(seq 1 50); do
   mkdir -p "$work/product/dir$d"
-  head -c 700000 /dev/urandom > "$work/product/dir$d/blob.bin"
-  yes "level $d data line for the benchmark" | head -c 300000 > "$work/product/dir$d/text.txt"
+  head -c 1000000 /dev/urandom > "$work/product/dir$d/blob.bin"
+  (yes "level $d data line for the benchmark" || true) | head -c 300000 > "$work/product/dir$d/text.txt"
 done
 printf '{"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"theme":"default"}\n' > "$work/config.json"
 

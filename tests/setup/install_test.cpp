@@ -427,3 +427,52 @@ TEST(FolderAccess, MergedEntryGrantsModifyRightsInherited) {
   LocalFree(merged);
   LocalFree(existing);
 }
+
+TEST_F(HandWrittenUninstaller, EmulatorRemovalDeletesGameDataOnlyWithAnExistingUninstaller) {
+  const std::wstring data = SharedDataFolder();
+  const std::wstring downloads = temp.Join(L"downloads");
+  for (const std::wstring& path : {data, downloads + L"\\APK", downloads + L"\\Emulator", downloads + L"\\keep"}) {
+    ASSERT_TRUE(CreateFolderTree(path));
+  }
+  // Written with doubled backslashes, as the product sometimes stores it.
+  std::wstring doubled = downloads;
+  for (size_t at = doubled.find(L'\\'); at != std::wstring::npos; at = doubled.find(L'\\', at + 2)) doubled.insert(at, 1, L'\\');
+  RegKey product;
+  ASSERT_EQ(product.Create(HKEY_CURRENT_USER, kProductKey), ERROR_SUCCESS);
+  ASSERT_EQ(product.WriteString(L"DownloadPath", doubled.c_str()), ERROR_SUCCESS);
+  const std::wstring emulatorUninstaller = temp.Join(L"emu-unins.exe");
+  RegKey emulatorKey;
+  ASSERT_EQ(emulatorKey.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+  ASSERT_EQ(emulatorKey.WriteString(L"UninstallString", emulatorUninstaller.c_str()), ERROR_SUCCESS);
+  CreateFolderTree(folder);
+  const std::string config = "{\"mode\":0,\"setup\":{\"root\":" + Encoded(folder) + "}}";
+  host.emulator = true;
+  host.gameData = true;
+
+  // The registered uninstaller does not exist: nothing of the data goes.
+  ASSERT_TRUE(Run(config));
+  EXPECT_TRUE(PathExists(data));
+  EXPECT_TRUE(PathExists(downloads + L"\\APK"));
+  EXPECT_EQ(host.statusTexts.size(), 5u);
+
+  // It exists (a program that ends at once): the data folder and both
+  // download folders go, other download folders stay.
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), emulatorUninstaller.c_str(), FALSE));
+  ASSERT_TRUE(Run(config));
+  EXPECT_FALSE(PathExists(data));
+  EXPECT_FALSE(PathExists(downloads + L"\\APK"));
+  EXPECT_FALSE(PathExists(downloads + L"\\Emulator"));
+  EXPECT_TRUE(PathExists(downloads + L"\\keep"));
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+}
+
+TEST_F(HandWrittenUninstaller, AFolderHoldingAnUnlistedFileStays) {
+  CreateFolderTree(folder);
+  WriteFileBytes(folder + L"\\listed.txt", "x");
+  WriteFileBytes(folder + L"\\user-notes.txt", "y");
+  ASSERT_TRUE(Run("{\"files\":[" + Encoded(folder + L"\\listed.txt") + "],\"mode\":0,\"setup\":{\"root\":" +
+                  Encoded(folder) + "}}"));
+  EXPECT_FALSE(PathExists(folder + L"\\listed.txt"));
+  EXPECT_TRUE(PathExists(folder + L"\\user-notes.txt"));
+}
