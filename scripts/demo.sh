@@ -20,7 +20,7 @@ trap cleanup EXIT
 
 echo "== A sample product"
 cp "$bin"/*.exe "$bin"/*.dll "$demo/product/" 2>/dev/null || true
-rm -f "$demo/product/Corvane.exe" "$demo/product/corvane-pack.exe"
+rm -f "$demo/product/Corvane.exe" "$demo/product/corvane-pack.exe" "$demo/product/engine-demo.exe"
 printf 'sample game data\n' > "$demo/product/data/readme.txt"
 cat > "$demo/config.json" <<'JSON'
 {
