@@ -66,11 +66,14 @@ std::wstring EntryName(const char* name, unsigned long flags) {
   return TrimWhiteSpace(wide);
 }
 
+// False on a short write, and on entry data that do not inflate: a damaged
+// archive must not leave a damaged product behind as if all went well.
 bool CopyEntry(unzFile zip, FILE* file) {
   std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
-    if (read <= 0) return true;
+    if (read == 0) return true;
+    if (read < 0) return false;
     if (fwrite(buffer.data(), 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) return false;
   }
 }
@@ -91,13 +94,18 @@ bool ExtractFile(unzFile zip, const std::wstring& path, InstallManifest& manifes
     bool copied = CopyEntry(zip, file.get());
     // A short write at close time (a full disk) counts like one while copying.
     copied = fclose(file.release()) == 0 && copied;
-    unzCloseCurrentFile(zip);
+    // The check-sum of the whole entry is known only when it is closed.
+    copied = unzCloseCurrentFile(zip) == UNZ_OK && copied;
     std::wstring& aside = MovedAsideSlot();
     if (!aside.empty() && GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) {
       DeleteFileW(aside.c_str());
       aside.clear();
     }
-    if (!copied) return false;
+    if (!copied) {
+      // Not yet in the manifest, so the rollback would not see it.
+      DeleteFileW(path.c_str());
+      return false;
+    }
   }
   manifest.AddFile(path);
   return true;

@@ -112,6 +112,21 @@ TEST(Extraction, ATruncatedArchiveFailsWithoutWritingAnything) {
   EXPECT_TRUE(x.FolderIsEmpty());
 }
 
+TEST(Extraction, DamagedEntryDataFailAndUndoEverything) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+  Extraction x({{"a/", ""}, {"a/first.txt", "intact"}, {"second.txt", text}});
+  std::string bytes;
+  ReadFileBytes(x.zip, bytes);
+  // Damage the compressed data of the last entry, after its local header.
+  const size_t header = bytes.rfind(std::string("PK\x03\x04", 4));
+  ASSERT_NE(header, std::string::npos);
+  for (size_t at = header + 30 + 10 + 40; at < header + 30 + 10 + 60; ++at) bytes[at] = static_cast<char>(~bytes[at]);
+  WriteFileBytes(x.zip, bytes);
+  EXPECT_FALSE(x.Run());
+  EXPECT_TRUE(x.FolderIsEmpty());
+}
+
 TEST(Extraction, AProgramHoldingATargetIsEndedAndTheFileRewritten) {
   const std::wstring name = L"ZanticHeld" + std::to_wstring(GetCurrentProcessId()) + L".exe";
   Extraction x(std::vector<ZipItem>{{testing_support::Utf8(name), "new program"}});
