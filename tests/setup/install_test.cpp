@@ -178,7 +178,24 @@ TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
   const std::wstring folderAccess = AccessListText(folder);
   const std::wstring dataAccess = AccessListText(dataFolder);
   const bool dataWasOpen = HasExplicitEveryoneEntry(dataFolder);
-  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  // The package's commands start a program of the archive, inside a folder
+  // whose path has spaces.
+  std::string helper;
+  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), helper));
+  auto items = SampleProduct();
+  items.push_back({"tool.exe", helper});
+  std::string marker = Utf8(temp.path());
+  for (size_t at = marker.find('\\'); at != std::string::npos; at = marker.find('\\', at + 2)) marker.insert(at, 1, '\\');
+  ASSERT_EQ(Install(ConfigText(",\"instoptions\":[\"tool.exe write " + marker + "\\\\options.txt ran\"],"
+                               "\"instrun\":[\"tool.exe write " + marker + "\\\\instrun.txt ran\"]"),
+                    items),
+            0);
+  for (const wchar_t* name : {L"options.txt", L"instrun.txt"}) {
+    const std::wstring path = temp.Join(name);
+    for (int i = 0; i < 600 && !PathExists(path); ++i) Sleep(100);  // the commands are not awaited
+    EXPECT_TRUE(PathExists(path)) << Utf8(name);
+  }
+  EXPECT_TRUE(outcome.instrun.isArray());
 
   // Files, shortcuts and the launch path.
   for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data"}) EXPECT_TRUE(PathExists(At(name))) << Utf8(name);
@@ -197,7 +214,7 @@ TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
   EXPECT_EQ(config["channel"].asInt(), 30077);
   EXPECT_EQ(ConfigInstallFolder(config), folder);
   EXPECT_EQ(ConfigPathList(config, "files"),
-            (std::vector<std::wstring>{At(L"ZanticGC.exe"), At(L"bin\\Hubframe.dll"), At(L"res.data")}));
+            (std::vector<std::wstring>{At(L"ZanticGC.exe"), At(L"bin\\Hubframe.dll"), At(L"res.data"), At(L"tool.exe")}));
   EXPECT_EQ(ConfigPathList(config, "folders"), (std::vector<std::wstring>{At(L"bin"), folder}));
   EXPECT_EQ(config["setup"]["shortcut"]["desktop"][0]["name"].asString(), kNameUtf8);
   std::string uninstaller, stub, text;
