@@ -11,7 +11,7 @@ for exe in "$bin"/*.exe; do
   head=$(i686-w64-mingw32-objdump -p "$exe")
   grep -q 'Magic.*010b' <<<"$head" || fail "$exe is not a 32-bit image"
   case "$(basename "$exe")" in
-    corvane-pack.exe) grep -q 'Subsystem.*00000003' <<<"$head" || fail "$exe is not a console program" ;;
+    corvane-pack.exe | engine-demo.exe) grep -q 'Subsystem.*00000003' <<<"$head" || fail "$exe is not a console program" ;;
     *) grep -q 'Subsystem.*00000002' <<<"$head" || fail "$exe is not a GUI program" ;;
   esac
 done

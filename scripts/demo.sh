@@ -20,7 +20,7 @@ trap cleanup EXIT
 
 echo "== A sample product"
 cp "$bin"/*.exe "$bin"/*.dll "$demo/product/" 2>/dev/null || true
-rm -f "$demo/product/Corvane.exe" "$demo/product/corvane-pack.exe"
+rm -f "$demo/product/Corvane.exe" "$demo/product/corvane-pack.exe" "$demo/product/engine-demo.exe"
 printf 'sample game data\n' > "$demo/product/data/readme.txt"
 cat > "$demo/config.json" <<'JSON'
 {
@@ -79,3 +79,41 @@ wait "$launcher" && echo "launcher exit code: 0" || echo "launcher exit code: $?
 echo
 echo "Installer: $demo/ZanticGC-setup.exe"
 echo "32-bit deliverables: $CORVANE_BUILD_DIR/bin"
+
+# The installer window does not exist yet: tools/engine-demo stands in for it
+# and drives the install worker and the uninstall sequence, printing the
+# status texts, progress milestones and messages the window would get.
+folder='C:\Program Files\Orvell\ZanticGC'
+export CORVANE_STATS_HOST=   # no statistics service here: reports off
+echo
+echo "== Packing an installer whose program is the engine demo"
+"$CORVANE_WINE" "$bin/corvane-pack.exe" pack --stub "$(winpath "$bin/engine-demo.exe")" \
+  --config "$(winpath "$demo/config.json")" --folder "$(winpath "$demo/product")" \
+  --out "$(winpath "$demo/engine-setup.exe")"
+"$CORVANE_WINE" reg delete 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' /f >/dev/null 2>&1 || true
+
+echo
+echo "== Installing into \"$folder\" through the install worker"
+"$CORVANE_WINE" "$bin/engine-demo.exe" install "$(winpath "$demo/engine-setup.exe")" "$folder"
+unixfolder=$("$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r')
+echo
+echo "-- installed files"
+(cd "$unixfolder" && find . | sort)
+echo "-- the uninstaller's configuration"
+"$CORVANE_WINE" "$bin/corvane-pack.exe" inspect "$folder\\unins000.exe" || true
+echo "-- registration"
+"$CORVANE_WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' 2>/dev/null | tr -d '\r'
+"$CORVANE_WINE" reg query 'HKCU\SOFTWARE\Orvell\ZanticGC' 2>/dev/null | tr -d '\r'
+echo "-- shortcuts"
+find "$WINEPREFIX/drive_c" -name '*.lnk' -path '*Zantic*' | sed "s|$WINEPREFIX/||"
+
+echo
+echo "== Uninstalling with the uninstaller the installation wrote (uninstall mode)"
+# Run from a copy outside the folder, as the real uninstaller relocates itself.
+cp "$unixfolder/unins000.exe" "$demo/unins000.exe"
+"$CORVANE_WINE" "$demo/unins000.exe" uninstall --reasons 2 --feedback "demo"
+echo "-- what is left"
+[ -e "$unixfolder" ] && (cd "$unixfolder" && find . | sort) || echo "installation folder removed"
+"$CORVANE_WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' >/dev/null 2>&1 \
+  && echo "registration still there" || echo "registration removed"
+find "$WINEPREFIX/drive_c" -name '*.lnk' -path '*Zantic*' | grep -q . && echo "shortcuts still there" || echo "shortcuts removed"

@@ -46,22 +46,25 @@ bool ReadPayloadOffset(HANDLE file, uint32_t size, uint32_t& p) {
 
 }  // namespace
 
+bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
+  text.clear();
+  UniqueFile file = OpenForReading(path);
+  uint32_t size = 0, p = 0;
+  if (!file || !FileSize32(file.get(), size)) return false;
+  if (!ReadPayloadOffset(file.get(), size, p) || p == 0 || p >= size) return false;
+  char lengthBytes[4];
+  if (size - p < 4 || !SeekTo(file.get(), p) || !ReadExact(file.get(), lengthBytes, 4)) return false;
+  const uint32_t n = payload::ReadLe32(lengthBytes);
+  if (n > size - p - 4) return false;
+  text.resize(n);
+  return n == 0 || ReadExact(file.get(), text.data(), n);
+}
+
 bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
   settings = PackageSettings{};
   settings.theme = kDefaultTheme;
   std::string text;
-  {
-    UniqueFile file = OpenForReading(path);
-    uint32_t size = 0, p = 0;
-    if (!file || !FileSize32(file.get(), size)) return false;
-    if (!ReadPayloadOffset(file.get(), size, p) || p == 0 || p >= size) return false;
-    char lengthBytes[4];
-    if (size - p < 4 || !SeekTo(file.get(), p) || !ReadExact(file.get(), lengthBytes, 4)) return false;
-    const uint32_t n = payload::ReadLe32(lengthBytes);
-    if (n > size - p - 4) return false;
-    text.resize(n);
-    if (n > 0 && !ReadExact(file.get(), text.data(), n)) return false;
-  }
+  if (!ReadPackageConfigText(path, text)) return false;
   Json::Value parsed;
   if (!ParseJson(text, parsed) || !parsed.isObject()) return false;
   settings = ReadPackageSettings(parsed);

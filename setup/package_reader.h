@@ -16,6 +16,10 @@
 // quiet.
 bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config);
 
+// The configuration text of a package or uninstaller file, exactly N bytes;
+// false when the file cannot be read or P or N are out of range.
+bool ReadPackageConfigText(const std::wstring& path, std::string& text);
+
 // P of a file on disk, 0 when the file or its slot cannot be read.
 uint32_t ReadPayloadOffsetFromFile(const std::wstring& path);
 

@@ -102,6 +102,22 @@ TEST_F(PackTool, UninstallerStyleFileHasNoArchive) {
   EXPECT_NE(shown.output.find("archive: none"), std::string::npos) << shown.output;
 }
 
+TEST_F(PackTool, InspectShowsTheRecordedPathsOfAnUninstaller) {
+  // "C:\\P" and "C:\\P\\数据/游戏.dat" as the installer records them.
+  ASSERT_TRUE(WriteFileBytes(folder_.Join(L"u.json"),
+                             "{\"files\":[\"QzpcUFzmlbDmja4v5ri45oiPLmRhdA==\"],\"folders\":[\"QzpcUA==\",3],"
+                             "\"mode\":0,\"setup\":{\"root\":\"QzpcUA==\"}}"));
+  const std::wstring out = folder_.Join(L"unins000.exe");
+  ASSERT_EQ(Pack(PackArgs(stub_, folder_.Join(L"u.json"), L"--uninstaller", out)).exitCode, 0u);
+  ProcessResult shown = Pack(L"inspect " + Quote(out));
+  EXPECT_EQ(shown.exitCode, 0u);
+  EXPECT_NE(shown.output.find(u8"installation folder: C:\\P\n"
+                              u8"files (1):\n  C:\\P\\数据/游戏.dat\n"
+                              u8"folders (2):\n  C:\\P\n  (not an encoded path)\n"),
+            std::string::npos)
+      << shown.output;
+}
+
 TEST_F(PackTool, RefusesBadInputWithAReason) {
   // An installer made first, to serve as a stub that already has a payload.
   const std::wstring made = folder_.Join(L"made.exe");

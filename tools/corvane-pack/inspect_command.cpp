@@ -3,7 +3,9 @@
 #include "setup/payload_format.h"
 #include "tools/corvane-pack/commands.h"
 #include "tools/corvane-pack/console_output.h"
+#include "sys/base64.h"
 #include "sys/file_contents.h"
+#include "sys/json_text.h"
 #include "tools/corvane-pack/zip_archive.h"
 
 namespace {
@@ -11,6 +13,27 @@ std::wstring Hex(uint32_t value) {
   wchar_t text[16];
   swprintf(text, 16, L"0x%X", value);
   return text;
+}
+
+// An uninstaller copy stores its paths as Base64 of UTF-8; shown readable.
+std::wstring DecodedPath(const Json::Value& value) {
+  std::string bytes;
+  if (!value.isString() || !DecodeBase64(value.asString(), bytes)) return L"(not an encoded path)";
+  return WideUtf8(bytes);
+}
+
+std::wstring RecordedPaths(std::string_view configText) {
+  Json::Value config;
+  if (!ParseJson(configText, config) || !config.isObject()) return {};
+  std::wstring out;
+  const Json::Value& setup = config["setup"];
+  if (setup.isObject() && setup.isMember("root")) out += L"installation folder: " + DecodedPath(setup["root"]) + L"\n";
+  for (const char* key : {"files", "folders"}) {
+    if (!config[key].isArray()) continue;
+    out += WideUtf8(key) + L" (" + std::to_wstring(config[key].size()) + L"):\n";
+    for (const Json::Value& item : config[key]) out += L"  " + DecodedPath(item) + L"\n";
+  }
+  return out;
 }
 }  // namespace
 
@@ -45,6 +68,7 @@ int RunInspect(const std::vector<std::wstring>& args) {
   const uint64_t afterConfig = static_cast<uint64_t>(p) + 4 + config->size();
   if (afterConfig == image.size()) {
     out += L"archive: none (configuration only, as in an uninstaller copy)\n";
+    out += RecordedPaths(*config);
     PrintOut(out);
     return 0;
   }

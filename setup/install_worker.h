@@ -1,0 +1,37 @@
+#pragma once
+// The install worker: removes an earlier installation, unpacks the archive
+// that the installer carries, and finishes with the post-install steps.
+
+#include <json/value.h>
+
+#include <string>
+
+#include "setup/engine_host.h"
+
+// What the window hands to the worker.
+struct InstallJob {
+  std::wstring installerPath;   // the installer file (the running program's own file)
+  std::wstring installFolder;   // chosen on the pages, already created
+  Json::Value config;           // the package configuration
+  int channel = 30001;
+  std::wstring theme = L"default";
+};
+
+// What the worker leaves for the finish page.
+struct InstallOutcome {
+  std::wstring launchPath;      // installation folder, "\", and "lastrun"
+  Json::Value instrun;          // a copy of "instrun" (null when absent)
+};
+
+// Runs the whole installation on the calling thread. Returns 0 after posting
+// OperationDoneMessage, or an installation error code (1, 2, 3, 5, 6, 8).
+int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome);
+
+// What the worker's thread does with an error code: the failure report, then
+// OperationFailedMessage and the progress bar back to 0. The window shows the
+// message of the code between the report and the message (unless quiet).
+void ReportInstallFailure(IEngineHost& host, int code);
+void SignalInstallFailure(IEngineHost& host);
+
+// The registered uninstaller of an earlier installation, or empty.
+std::wstring RegisteredUninstaller();

@@ -1,0 +1,26 @@
+#include "setup/package_commands.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "setup/install_paths.h"
+#include "setup/package_config.h"
+
+UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
+  const std::wstring line = PackageCommandLine(folder, element);
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return {};
+  CloseHandle(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key) {
+  std::vector<std::wstring> commands;
+  if (!ConfigCommands(config, key, commands)) return;
+  for (const std::wstring& command : commands) StartPackageCommand(folder, command);
+}

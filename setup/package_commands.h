@@ -1,0 +1,18 @@
+#pragma once
+// Starting the commands a package lists ("instoptions", "instrun",
+// "uninstrun"), each relative to the installation folder.
+
+#include <json/value.h>
+
+#include <string>
+
+#include "sys/unique_handle.h"
+
+// Starts one command (PackageCommandLine) without inherited handles, in the
+// caller's environment and current folder. Returns the process handle, or an
+// empty owner when the command did not start.
+UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element);
+
+// Starts every command of `config`[key] when that is an array, without
+// waiting for any of them.
+void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key);

@@ -1,0 +1,164 @@
+#include "setup/post_install.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <wrl/client.h>
+
+#include <vector>
+
+#include "net/report.h"
+#include "setup/folder_access.h"
+#include "setup/install_paths.h"
+#include "setup/package_commands.h"
+#include "setup/package_config.h"
+#include "setup/package_reader.h"
+#include "setup/payload_format.h"
+#include "sys/file_contents.h"
+#include "sys/json_text.h"
+#include "sys/known_folders.h"
+#include "sys/os_version.h"
+#include "sys/reg_key.h"
+#include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
+
+#ifndef CORVANE_PRODUCT_SITE
+#define CORVANE_PRODUCT_SITE L"https://www.orvell-zantic.com/"
+#endif
+
+using Microsoft::WRL::ComPtr;
+
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticGC";
+const wchar_t kProductKey[] = L"SOFTWARE\\Orvell\\ZanticGC";
+const wchar_t kProductDisplayName[] = L"Zantic \x6E38\x620F\x6A21\x62DF\x5668";
+
+namespace {
+
+const wchar_t kDataSubfolder[] = L"Orvell\\ZanticGameCenter";
+
+std::wstring TargetOf(const InstallJob& job, const ShortcutEntry& entry) {
+  return job.installFolder + L"\\" + WithBackslashes(entry.file);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring SpecialFolderCreated(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
+}
+
+void CreateDesktopShortcuts(const InstallJob& job) {
+  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+    const std::wstring target = TargetOf(job, entry);
+    if (!entry.name.empty() && Exists(target)) CreateDesktopShortcut(entry.name, target);
+  }
+}
+
+void CreateQuickLaunchShortcutsAndPins(const InstallJob& job) {
+  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "taskbar")) {
+    const std::wstring target = TargetOf(job, entry);
+    if (entry.name.empty() || !Exists(target)) continue;
+    CreateQuickLaunchShortcut(entry.name, target);
+    if (IsNt6OrLater()) {
+      const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
+      ShellExecuteW(nullptr, L"taskbarpin", link.c_str(), nullptr, nullptr, 0);
+    }
+  }
+}
+
+// Start-menu links carry the name as their description, and are made
+// whether or not the target is there.
+void CreateStartMenuShortcuts(const InstallJob& job) {
+  const std::wstring folder = StartMenuFolder();
+  if (folder.empty()) return;
+  CreateFolderTree(folder);
+  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+    CoInitialize(nullptr);  // stays initialised on this thread
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
+    link->SetPath(TargetOf(job, entry).c_str());
+    link->SetDescription(entry.name.c_str());
+    ComPtr<IPersistFile> file;
+    if (SUCCEEDED(link.As(&file))) file->Save(ShortcutPath(folder, entry.name).c_str(), TRUE);
+  }
+}
+
+void WriteUninstaller(const InstallJob& job, const std::string& image, uint32_t payloadOffset,
+                      const InstallManifest& manifest) {
+  const Json::Value config = BuildUninstallerConfig(manifest, job.config, job.installFolder, job.channel);
+  const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
+  const std::wstring path = job.installFolder + L"\\unins000.exe";
+  if (!WriteWholeFile(path, bytes)) return;
+  RewritePayloadOffsetSlot(path, payloadOffset);
+}
+
+void WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
+  RegSetValueExW(key.handle(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+void WriteRegistration(const InstallJob& job) {
+  const std::wstring uninstaller = job.installFolder + L"\\unins000.exe";
+  RegKey key;
+  if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey) == ERROR_SUCCESS) {
+    key.WriteString(L"DisplayName", kProductDisplayName);
+    key.WriteString(L"DisplayIcon", uninstaller.c_str());
+    key.WriteString(L"HelpLink", CORVANE_PRODUCT_SITE);
+    key.WriteString(L"UninstallString", uninstaller.c_str());
+    key.WriteString(L"Publisher", PublisherForTheme(job.theme));
+    key.WriteString(L"Lang", L"2052");
+    WriteDword(key, L"Channel", static_cast<DWORD>(job.channel));
+  }
+  RegKey product;
+  if (product.Create(HKEY_CURRENT_USER, kProductKey) == ERROR_SUCCESS) {
+    WriteDword(product, L"Channel", static_cast<DWORD>(job.channel));
+    product.WriteString(L"Theme", job.theme.c_str());
+  }
+}
+
+}  // namespace
+
+const wchar_t* PublisherForTheme(const std::wstring& theme) {
+  if (theme == L"kestrel") return L"\x5317\x4EAC" L"Kestrel" L"\x7F51\x7EDC\x6280\x672F\x6709\x9650\x516C\x53F8";
+  if (theme == L"5m5m") return L"\x5317\x4EAC" L"Wendle" L"\x4FE1\x606F\x6280\x672F\x6709\x9650\x516C\x53F8";
+  return L"\x6DF1\x5733\x5E02" L"Orvell" L"\x79D1\x6280\x80A1\x4EFD\x6709\x9650\x516C\x53F8";
+}
+
+std::wstring StartMenuFolder() {
+  const std::wstring programs = GetCommonProgramsFolder();
+  return programs.empty() ? std::wstring() : programs + L"\\Orvell\\" + kProductDisplayName;
+}
+
+std::wstring SharedDataFolder() {
+  const std::wstring user = SpecialFolderCreated(CSIDL_APPDATA);
+  if (!user.empty() && Exists(user + L"\\" + kDataSubfolder)) return user + L"\\" + kDataSubfolder;
+  const std::wstring common = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
+  return common.empty() ? std::wstring() : common + L"\\" + kDataSubfolder;
+}
+
+void RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
+                         uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome) {
+  if (host.DesktopShortcutsChosen()) CreateDesktopShortcuts(job);
+  SetProgressMilestone(host, 85, 100);
+  if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job);
+  CreateStartMenuShortcuts(job);
+  WriteUninstaller(job, installerImage, payloadOffset, manifest);
+  outcome.launchPath = job.installFolder + L"\\" + ConfigLastRun(job.config);
+  outcome.instrun = job.config.isObject() && job.config.isMember("instrun") ? job.config["instrun"] : Json::Value();
+  const std::wstring dataFolder = SharedDataFolder();
+  StartPackageCommands(job.installFolder, job.config, "instoptions");
+  // Only the shared data folder is opened to all users; the installation
+  // folder holds programs that administrators run and keeps its inherited
+  // rights.
+  if (IsNt6OrLater() && !dataFolder.empty()) GrantEveryoneModify(dataFolder);
+  host.Report().version = 0;
+  WriteRegistration(job);
+  SetProgressPosition(host, 100);
+  const ReportFields& report = host.Report();
+  ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0);
+  Json::Value instrunHolder(Json::objectValue);
+  instrunHolder["instrun"] = outcome.instrun;
+  StartPackageCommands(job.installFolder, instrunHolder, "instrun");
+  host.PostOperationDone();
+}

@@ -1,0 +1,214 @@
+#include "setup/uninstall_sequence.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "net/report.h"
+#include "setup/install_paths.h"
+#include "setup/package_commands.h"
+#include "setup/package_config.h"
+#include "setup/post_install.h"
+#include "setup/process_control.h"
+#include "setup/uninstaller_config.h"
+#include "sys/known_folders.h"
+#include "sys/os_version.h"
+#include "sys/reg_key.h"
+#include "sys/run_and_wait.h"
+#include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
+#include "sys/version_info.h"
+#include "ui/thread.h"
+
+const wchar_t kEmulatorUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticAVM";
+
+namespace {
+
+constexpr DWORD kShortValueSize = 100;
+constexpr DWORD kPauseAfterEnding = 100;
+
+const wchar_t kStatusComponents[] = L"\x6B63\x5728\x5378\x8F7D\x7EC4\x4EF6";                  // 正在卸载组件
+const wchar_t kStatusShortcuts[] = L"\x6B63\x5728\x5220\x9664\x5FEB\x6377\x65B9\x5F0F...";   // 正在删除快捷方式...
+const wchar_t kStatusFiles[] = L"\x6B63\x5728\x5220\x9664\x6587\x4EF6...";                   // 正在删除文件...
+const wchar_t kStatusEmulator[] = L"\x6B63\x5728\x5378\x8F7D\x6A21\x62DF\x5668...";          // 正在卸载模拟器...
+const wchar_t kStatusRegistry[] = L"\x6B63\x5728\x6E05\x7406\x6CE8\x518C\x8868...";          // 正在清理注册表...
+
+bool Exists(const std::wstring& path) { return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring ReadShortString(HKEY root, const wchar_t* path, const wchar_t* name) {
+  RegKey key;
+  if (key.Open(root, path, RegKey::kReadAccess) != ERROR_SUCCESS) return {};
+  wchar_t buffer[kShortValueSize] = {};
+  DWORD count = kShortValueSize;
+  if (key.ReadString(name, buffer, count) != ERROR_SUCCESS) return {};
+  buffer[kShortValueSize - 1] = 0;
+  return buffer;
+}
+
+long VersionOfInstallation(const std::wstring& folder) {
+  long version = 0;
+  VersionStrings strings;
+  if (GetFileVersionStrings(folder + L"\\ZanticGC.exe", strings)) {
+    auto found = strings.find(L"PrivateBuild");
+    if (found != strings.end()) {
+      wchar_t* end = nullptr;
+      long value = std::wcstol(found->second.c_str(), &end, 10);
+      if (end != found->second.c_str() && *end == 0) version = value;
+    }
+  }
+  RegKey key;
+  DWORD registered = 0;
+  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kReadAccess) == ERROR_SUCCESS &&
+      key.ReadDword(L"Version", registered) == ERROR_SUCCESS && registered != 0 && version == 0) {
+    version = static_cast<long>(registered);
+  }
+  return version;
+}
+
+void RunCleanUpCommands(IEngineHost& host, const Json::Value& config, const std::wstring& folder) {
+  std::vector<std::wstring> commands;
+  if (!ConfigCommands(config, "uninstrun", commands)) return;
+  for (const std::wstring& command : commands) {
+    UniqueHandle process = StartPackageCommand(folder, command);
+    if (process) WaitWithMessages(process.get(), host.Window());
+  }
+}
+
+void RemoveShortcuts(const Json::Value& setup) {
+  for (const ShortcutEntry& entry : ConfigShortcuts(setup, "desktop")) {
+    if (!entry.name.empty()) DeleteDesktopShortcut(entry.name);
+  }
+  for (const ShortcutEntry& entry : ConfigShortcuts(setup, "taskbar")) {
+    if (entry.name.empty()) continue;
+    if (IsNt6OrLater()) {
+      const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
+      ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
+    }
+    DeleteQuickLaunchShortcut(entry.name);
+  }
+  DeleteFolderTree(StartMenuFolder());
+}
+
+std::wstring WithoutDoubledBackslashes(std::wstring path) {
+  for (size_t at = path.find(L"\\\\"); at != std::wstring::npos; at = path.find(L"\\\\", at)) path.erase(at, 1);
+  return path;
+}
+
+std::wstring SpecialFolderCreated(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
+}
+
+void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
+  host.SetStatusText(kStatusEmulator);
+  const std::wstring uninstaller = ReadShortString(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey, L"UninstallString");
+  if (!Exists(uninstaller)) return;
+  std::wstring command;
+  if (host.DeleteGameDataChosen()) {
+    const std::wstring subfolder = L"\\Orvell\\ZanticGameCenter";
+    std::wstring data = SpecialFolderCreated(CSIDL_APPDATA);
+    if (!Exists(data + subfolder)) data = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
+    if (!data.empty() && Exists(data + subfolder)) DeleteFolderTree(data + subfolder);
+    if (!downloadFolder.empty()) {
+      for (const wchar_t* part : {L"\\APK", L"\\Emulator"}) {
+        std::wstring folder = WithoutDoubledBackslashes(downloadFolder + part);
+        if (Exists(folder)) DeleteFolderTree(folder);
+      }
+    }
+    command = L"\"" + uninstaller + L"\" /udeletedata";
+  } else {
+    command = L"\"" + uninstaller + L"\" /ureservedata";
+  }
+  RunAndWait(command);
+}
+
+bool IsProgramFile(const std::wstring& path) {
+  const wchar_t* extension = PathFindExtensionW(path.c_str());
+  return EqualsIgnoringAsciiCase(extension, L".exe") || EqualsIgnoringAsciiCase(extension, L".dll");
+}
+
+}  // namespace
+
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder) {
+  for (const std::wstring& path : ConfigPathList(config, "files")) {
+    std::wstring nameToEnd;
+    if (IsProgramFile(path) && IsFileInUse(path, nameToEnd)) {
+      EndProcessesByName(nameToEnd);
+      Sleep(kPauseAfterEnding);
+    }
+    DeleteFileW(path.c_str());
+  }
+  DeleteFileQuietly(installFolder + L"\\unins000.exe");
+  for (const std::wstring& path : ConfigPathList(config, "folders")) DeleteFolderTree(path);
+  if (PathIsDirectoryEmptyW(installFolder.c_str())) DeleteFolderTree(installFolder);
+}
+
+bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath) {
+  const bool uninstallMode = host.IsUninstallMode();
+  if (uninstallMode) host.SetProgressTarget(20);
+  const std::wstring path = uninstallerPath.empty() ? GetModulePath() : uninstallerPath;
+  Json::Value config;
+  if (!ReadUninstallerConfig(path, config)) return false;
+  const std::wstring folder = ConfigInstallFolder(config);
+  if (folder.empty()) return false;
+
+  ReportFields& report = host.Report();
+  report.version = VersionOfInstallation(folder);
+  std::wstring downloadFolder;
+  {
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, kProductKey, RegKey::kReadAccess) == ERROR_SUCCESS) {
+      DWORD channel = 0;
+      if (key.ReadDword(L"Channel", channel) == ERROR_SUCCESS && channel != 0) report.channel = static_cast<long>(channel);
+      downloadFolder = ReadShortString(HKEY_CURRENT_USER, kProductKey, L"DownloadPath");
+    }
+  }
+  if (uninstallMode) {
+    RegKey orvell;
+    if (orvell.Open(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell", RegKey::kWriteAccess) == ERROR_SUCCESS) {
+      orvell.DeleteChild(L"ZanticGC");
+    }
+  }
+  host.SetStatusText(kStatusComponents);
+  if (uninstallMode) RunCleanUpCommands(host, config, folder);
+
+  if (uninstallMode) SetProgressMilestone(host, 20, 50);
+  host.SetStatusText(kStatusShortcuts);
+  RemoveShortcuts(config["setup"]);
+  EndEmulatorProcesses();
+
+  host.SetStatusText(kStatusFiles);
+  if (uninstallMode) SetProgressMilestone(host, 50, 100);
+  CHThread remover;
+  if (remover.Start([&config, &folder](CHThread*) { RemoveInstalledFiles(config, folder); })) {
+    remover.WaitWithMessages();
+  }
+
+  if (host.UninstallEmulatorChosen()) RemoveEmulator(host, downloadFolder);
+
+  host.SetStatusText(kStatusRegistry);
+  if (uninstallMode) SetProgressPosition(host, 100);
+  {
+    RegKey uninstall;
+    if (uninstall.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                       RegKey::kWriteAccess) == ERROR_SUCCESS) {
+      uninstall.DeleteChild(L"ZanticGC");
+    }
+  }
+
+  if (uninstallerPath.empty()) {
+    ReportEvent(report.operation, report.version, report.channel, 1, L"", 0);
+    std::vector<std::wstring> texts;
+    const std::wstring feedback = host.FeedbackText();
+    if (!feedback.empty()) texts.push_back(feedback);
+    SendFeedback(host.ChosenReasons(), texts);
+    host.PostOperationDone();
+  }
+  return true;
+}

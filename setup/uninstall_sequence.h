@@ -1,0 +1,25 @@
+#pragma once
+// Removal of an installation as its uninstaller configuration records it.
+
+#include <json/value.h>
+
+#include <string>
+
+#include "setup/engine_host.h"
+
+// Runs the uninstall sequence. With an empty path the configuration is that
+// of the running program (a real uninstall, which ends with the reports and
+// OperationDoneMessage); otherwise that of the uninstaller file named (the
+// removal before an update). The host's mode decides whether the clean-up
+// commands run, the product's user key goes and the progress bar moves.
+// False, with nothing removed, when the configuration cannot be read or names
+// no installation folder.
+bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath);
+
+// Deletes the recorded files (ending programs that use a listed .exe or
+// .dll first), the uninstaller, the recorded folders with everything below
+// them, and the installation folder when it is left empty.
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder);
+
+// The registry keys of the emulator that the product installs.
+extern const wchar_t kEmulatorUninstallKey[];

@@ -1,0 +1,95 @@
+#include "setup/uninstaller_config.h"
+
+#include <windows.h>
+
+#include "setup/install_paths.h"
+#include "setup/package_reader.h"
+#include "sys/base64.h"
+#include "sys/json_text.h"
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size : 0, '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring out(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+Json::Value EncodedList(const std::vector<std::wstring>& paths) {
+  Json::Value list(Json::arrayValue);
+  for (const std::wstring& path : paths) list.append(EncodePath(path));
+  return list;
+}
+
+}  // namespace
+
+std::string EncodePath(const std::wstring& path) { return EncodeBase64(Utf8(path)); }
+
+std::wstring DecodePath(const std::string& encoded) {
+  std::string bytes;
+  if (!DecodeBase64(encoded, bytes)) return {};
+  // A path never holds a NUL; one in the bytes would cut the path short.
+  if (bytes.find('\0') != std::string::npos) return {};
+  return FromUtf8(bytes);
+}
+
+void InstallManifest::AddFolder(const std::wstring& path) {
+  NoteContainingFolder(path);
+  ++folderCount_;
+}
+
+void InstallManifest::NoteContainingFolder(const std::wstring& path) {
+  if (folders_.size() <= folderCount_) folders_.resize(folderCount_ + 1);
+  folders_[folderCount_] = path;
+}
+
+Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::Value& packageConfig,
+                                   const std::wstring& installFolder, int channel) {
+  Json::Value config(Json::objectValue);
+  config["files"] = EncodedList(manifest.Files());
+  config["folders"] = EncodedList(manifest.Folders());
+  config["mode"] = 0;
+  config["channel"] = channel;
+  Json::Value setup(Json::objectValue);
+  setup["root"] = EncodePath(installFolder);
+  const bool isObject = packageConfig.isObject();
+  setup["shortcut"] = isObject && packageConfig.isMember("shortcut") ? packageConfig["shortcut"] : Json::Value();
+  config["setup"] = setup;
+  if (isObject && packageConfig.isMember("uninstrun")) config["uninstrun"] = packageConfig["uninstrun"];
+  return config;
+}
+
+bool ReadUninstallerConfig(const std::wstring& path, Json::Value& config) {
+  std::string text;
+  Json::Value parsed;
+  if (!ReadPackageConfigText(path, text) || !ParseJson(text, parsed) || !parsed.isObject()) return false;
+  config = std::move(parsed);
+  return true;
+}
+
+std::wstring ConfigInstallFolder(const Json::Value& config) {
+  if (!config.isObject()) return {};
+  const Json::Value& setup = config["setup"];
+  if (!setup.isObject() || !setup["root"].isString()) return {};
+  return DecodePath(setup["root"].asString());
+}
+
+std::vector<std::wstring> ConfigPathList(const Json::Value& config, const char* key) {
+  std::vector<std::wstring> paths;
+  if (!config.isObject() || !config[key].isArray()) return paths;
+  for (const Json::Value& element : config[key]) {
+    if (element.isString()) paths.push_back(WithBackslashes(DecodePath(element.asString())));
+  }
+  return paths;
+}

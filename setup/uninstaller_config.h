@@ -1,0 +1,49 @@
+#pragma once
+// The uninstaller configuration: what an installation records about itself
+// in unins000.exe, and how the uninstall sequence reads it back. Paths are
+// stored encoded: UTF-8, then standard Base64.
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+std::string EncodePath(const std::wstring& path);
+// Empty for text that is not Base64 or not UTF-8.
+std::wstring DecodePath(const std::string& encoded);
+
+// The files and folders an extraction created, in the order it created them.
+// The folder that holds a file is written into the next free folder slot
+// without taking it: the next directory entry overwrites it, and when the
+// archive ends with a file the list ends with that folder.
+class InstallManifest {
+ public:
+  void AddFolder(const std::wstring& path);
+  void NoteContainingFolder(const std::wstring& path);
+  void AddFile(const std::wstring& path) { files_.push_back(path); }
+
+  const std::vector<std::wstring>& Files() const { return files_; }
+  const std::vector<std::wstring>& Folders() const { return folders_; }
+
+ private:
+  std::vector<std::wstring> files_;
+  std::vector<std::wstring> folders_;
+  size_t folderCount_ = 0;
+};
+
+// The configuration written into unins000.exe: "channel", "files",
+// "folders", "mode" 0, "setup" with "root" and a copy of the package's
+// "shortcut" (null when it had none), and "uninstrun" when the package has it.
+Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::Value& packageConfig,
+                                   const std::wstring& installFolder, int channel);
+
+// The configuration of an uninstaller file: the JSON object of its payload.
+// False when the file cannot be read, its payload offsets are out of range or
+// the text is not a JSON object.
+bool ReadUninstallerConfig(const std::wstring& path, Json::Value& config);
+
+// "setup"."root" decoded; empty when missing or not decodable.
+std::wstring ConfigInstallFolder(const Json::Value& config);
+// The decoded elements of "files" or "folders" with every "/" turned into
+// "\"; an array that is missing or of another type reads as empty.
+std::vector<std::wstring> ConfigPathList(const Json::Value& config, const char* key);

@@ -1,0 +1,90 @@
+#include "tests/setup/engine_fixtures.h"
+
+#include <zip.h>
+#include <iowin32.h>
+
+#include "setup/payload_format.h"
+#include "setup/post_install.h"
+#include "sys/known_folders.h"
+#include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
+#include "tests/common/test_support.h"
+
+namespace engine_testing {
+
+std::string MakeZip(const std::vector<ZipItem>& items) {
+  testing_support::TempFolder temp;
+  const std::wstring path = temp.Join(L"archive.zip");
+  zlib_filefunc64_def io;
+  fill_win32_filefunc64W(&io);
+  zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+  if (!zip) return {};
+  for (const ZipItem& item : items) {
+    zip_fileinfo info = {};
+    zipOpenNewFileInZip4_64(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
+                            -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1u << 11, 0);
+    if (!item.content.empty()) zipWriteInFileInZip(zip, item.content.data(), static_cast<unsigned>(item.content.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+  std::string bytes;
+  testing_support::ReadFileBytes(path, bytes);
+  return bytes;
+}
+
+bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, const std::string& configText,
+                    const std::string& archive) {
+  std::string stub;
+  if (!testing_support::ReadFileBytes(stubProgram, stub)) return false;
+  std::string image = payload::BuildInstallerImage(stub, configText, archive);
+  return !image.empty() && testing_support::WriteFileBytes(path, image);
+}
+
+std::wstring EngineDemoProgram() { return testing_support::ProductBinFolder() + L"\\engine-demo.exe"; }
+std::wstring TestHelperProgram() { return testing_support::TestProgramFolder() + L"\\corvane_test_helper.exe"; }
+
+void RecordingHost::SetProgressPosition(int percent) {
+  if (ProgressLock().EntryCount() == 0) positionSetWithoutLock = true;
+  progress.push_back("position " + std::to_string(percent));
+}
+
+UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad) {
+  static int counter = 0;
+  const std::wstring event = L"corvane-engine-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(++counter);
+  UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, event.c_str()));
+  std::wstring line = testing_support::Quote(program) + L" wait " + std::to_wstring(GetCurrentProcessId()) + L" " + event;
+  if (!dllToLoad.empty()) line += L" " + testing_support::Quote(dllToLoad);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return {};
+  CloseHandle(info.hThread);
+  UniqueHandle process(info.hProcess);
+  HANDLE both[] = {ready.get(), process.get()};
+  if (WaitForMultipleObjects(2, both, FALSE, 60000) != WAIT_OBJECT_0) return {};
+  return process;
+}
+
+void RemoveInstallationTraces(const std::wstring& shortcutName) {
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+  DeleteDesktopShortcut(shortcutName);
+  DeleteQuickLaunchShortcut(shortcutName);
+  DeleteFolderTree(StartMenuFolder());
+}
+
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::wstring> TemporaryZipFiles() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((GetTempFolder() + L"*.zip").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+}  // namespace engine_testing

@@ -1,0 +1,66 @@
+#pragma once
+// Fixtures of the engine tests: ZIP archives and installers made on the spot,
+// a host that records what the engines tell the window, and clean-up of the
+// registry keys and shortcuts that an installation leaves in the prefix.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/engine_host.h"
+#include "sys/unique_handle.h"
+
+namespace engine_testing {
+
+struct ZipItem {
+  std::string name;     // as stored; a trailing "/" makes a directory entry
+  std::string content;
+};
+
+// A ZIP archive with the items in order (names flagged as UTF-8).
+std::string MakeZip(const std::vector<ZipItem>& items);
+
+// An installer: the stub program's image, the configuration and the archive.
+bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, const std::string& configText,
+                    const std::string& archive);
+
+// The console stand-in for the installer window (tools/engine-demo), whose
+// uninstaller copies can run a real uninstall.
+std::wstring EngineDemoProgram();
+// The test helper program (tests/sys/helpers).
+std::wstring TestHelperProgram();
+
+// Records what the engines tell the window.
+class RecordingHost : public PlainEngineHost {
+ public:
+  RecordingHost() { quickLaunch = true; }
+
+  std::vector<std::wstring> statusTexts;
+  std::vector<std::string> progress;   // "position N" / "target N"
+  bool positionSetWithoutLock = false;
+  int doneMessages = 0;
+  int failedMessages = 0;
+
+  void SetStatusText(const std::wstring& text) override { statusTexts.push_back(text); }
+  void SetProgressPosition(int percent) override;
+  void SetProgressTarget(int percent) override { progress.push_back("target " + std::to_string(percent)); }
+  void PostOperationDone() override { ++doneMessages; }
+  void PostOperationFailed() override { ++failedMessages; }
+};
+
+// Starts a copy of the test helper that loads `dllToLoad` (when given) and
+// waits until it is ended (at most until this test program ends); returns
+// once it runs, or an empty owner.
+UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad = L"");
+
+// Removes what an installation registers outside its folder: both registry
+// keys, the shortcuts named `shortcutName` and the Start-menu folder.
+void RemoveInstallationTraces(const std::wstring& shortcutName);
+
+bool PathExists(const std::wstring& path);
+// The *.zip files directly in the temporary folder.
+std::vector<std::wstring> TemporaryZipFiles();
+
+}  // namespace engine_testing

@@ -1,0 +1,98 @@
+// The pure rules of the engines: entry names, paths, command lines and the
+// uninstaller configuration.
+#include <gtest/gtest.h>
+
+#include "setup/install_paths.h"
+#include "setup/uninstaller_config.h"
+#include "sys/json_text.h"
+
+TEST(EntryNames, OnlyNamesThatStayInsideTheFolderPass) {
+  struct Case {
+    const wchar_t* name;
+    bool inside;
+  } cases[] = {
+      {L"ZanticGC.exe", true},      {L"bin/", true},           {L"bin/a b/c.dll", true},
+      {L"a..b/x", true},            {L"./x", true},            {L"x/.hidden", true},
+      {L"../x", false},             {L"a/../../x", false},     {L"a\\..\\x", false},
+      {L"..", false},               {L"a/..", false},          {L".../x", false},
+      {L".. /x", false},            {L"/etc/x", false},        {L"\\x", false},
+      {L"C:/x", false},             {L"C:x", false},           {L"\\\\server\\share\\x", false},
+      {L"a/b:stream", false},       {L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsEntryNameInsideFolder(c.name), c.inside) << testing::PrintToString(std::wstring(c.name));
+}
+
+TEST(InstallPaths, ContainingFolderAndTemporaryName) {
+  EXPECT_EQ(ContainingFolder(L"C:\\a b\\c\\d.txt"), L"C:\\a b\\c");
+  EXPECT_EQ(ContainingFolder(L"C:\\root\\sub/file.txt"), L"C:\\root");  // forward slashes are no separators
+  EXPECT_EQ(ContainingFolder(L"file.txt"), L"");
+  EXPECT_EQ(TemporaryArchiveName(L"C:\\Temp\\", 0x89ABCDEF, 0x4567, 0x0123), L"C:\\Temp\\0123456789ABCDEF.zip");
+  EXPECT_EQ(TemporaryArchiveName(L"C:\\Temp", 1, 0, 0xFFFF), L"C:\\Temp\\FFFF000000000001.zip");
+}
+
+TEST(InstallPaths, PackageCommandsStartTheProgramInsideTheFolder) {
+  const std::wstring folder = L"C:\\Program Files (x86)\\Orvell\\ZanticGC";
+  struct Case {
+    const wchar_t* element;
+    const wchar_t* line;
+  } cases[] = {
+      {L"tool.exe", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\tool.exe\""},
+      {L"tool.exe /silent /x", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\tool.exe\" /silent /x"},
+      {L"bin/My Tool.EXE -a", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\bin/My Tool.EXE\" -a"},
+      {L"\"sub dir\\t.bat\" go", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\sub dir\\t.bat\" go"},
+      {L"run.cmd arg", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\run.cmd\" arg"},
+      {L"setup.exe.bak x", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\setup.exe.bak\" x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackageCommandLine(folder, c.element), c.line);
+}
+
+TEST(UninstallerConfig, PathsRoundTripThroughUtf8AndBase64) {
+  const std::wstring path = L"C:\\Program Files\\Orvell\\ZanticGC\\\x6E38\x620F.dat";
+  EXPECT_EQ(EncodePath(L"C:\\a"), "QzpcYQ==");
+  EXPECT_EQ(DecodePath(EncodePath(path)), path);
+  EXPECT_EQ(DecodePath("not base64!"), L"");
+  EXPECT_EQ(DecodePath("QQBC"), L"");  // a NUL inside
+}
+
+TEST(UninstallerConfig, ContainingFolderTakesTheNextSlotWithoutKeepingIt) {
+  InstallManifest manifest;
+  manifest.NoteContainingFolder(L"R");      // "a.txt" at the top
+  manifest.AddFolder(L"R\\d");             // overwrites it
+  manifest.NoteContainingFolder(L"R\\d");  // "d/f.txt"
+  manifest.NoteContainingFolder(L"R");      // "g.txt": the list ends with the root
+  manifest.AddFile(L"R\\g.txt");
+  EXPECT_EQ(manifest.Folders(), (std::vector<std::wstring>{L"R\\d", L"R"}));
+  EXPECT_EQ(manifest.Files(), (std::vector<std::wstring>{L"R\\g.txt"}));
+}
+
+TEST(UninstallerConfig, CarriesTheManifestRootShortcutsAndCleanUpCommands) {
+  InstallManifest manifest;
+  manifest.AddFolder(L"C:\\P\\bin");
+  manifest.AddFile(L"C:\\P\\bin\\a.exe");
+  Json::Value package;
+  ASSERT_TRUE(ParseJson(R"({"mode":1,"shortcut":{"desktop":[{"file":"a","name":"n"}]},"uninstrun":["u.exe"]})", package));
+  const Json::Value config = BuildUninstallerConfig(manifest, package, L"C:\\P", 7);
+  EXPECT_EQ(WriteCompactJson(config),
+            "{\"channel\":7,\"files\":[\"" + EncodePath(L"C:\\P\\bin\\a.exe") + "\"],\"folders\":[\"" +
+                EncodePath(L"C:\\P\\bin") + "\"],\"mode\":0,\"setup\":{\"root\":\"" + EncodePath(L"C:\\P") +
+                "\",\"shortcut\":{\"desktop\":[{\"file\":\"a\",\"name\":\"n\"}]}},\"uninstrun\":[\"u.exe\"]}\n");
+  EXPECT_EQ(ConfigInstallFolder(config), L"C:\\P");
+  EXPECT_EQ(ConfigPathList(config, "files"), (std::vector<std::wstring>{L"C:\\P\\bin\\a.exe"}));
+
+  Json::Value bare;
+  ASSERT_TRUE(ParseJson(R"({"mode":1})", bare));
+  const Json::Value plain = BuildUninstallerConfig(InstallManifest(), bare, L"C:\\P", 1);
+  EXPECT_TRUE(plain["setup"]["shortcut"].isNull());
+  EXPECT_TRUE(plain["setup"].isMember("shortcut"));
+  EXPECT_FALSE(plain.isMember("uninstrun"));
+  EXPECT_TRUE(plain["files"].isArray());
+  EXPECT_TRUE(plain["folders"].isArray());
+}
+
+TEST(UninstallerConfig, ListsReadForwardSlashesAsBackslashesAndIgnoreWrongTypes) {
+  Json::Value config;
+  ASSERT_TRUE(ParseJson("{\"files\":[\"" + EncodePath(L"C:/P/a/b.txt") + "\",3],\"folders\":\"x\"}", config));
+  EXPECT_EQ(ConfigPathList(config, "files"), (std::vector<std::wstring>{L"C:\\P\\a\\b.txt"}));
+  EXPECT_TRUE(ConfigPathList(config, "folders").empty());
+  EXPECT_EQ(ConfigInstallFolder(config), L"");
+}

@@ -1,0 +1,495 @@
+// A whole installation through the install worker, and its removal by the
+// uninstall sequence in both modes: real archives, the real registry, file
+// system and shell folders of the prefix, real processes and a loopback
+// statistics server.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "setup/folder_access.h"
+#include "setup/install_worker.h"
+#include "setup/post_install.h"
+#include "setup/uninstall_sequence.h"
+#include "sys/base64.h"
+#include "sys/json_text.h"
+#include "sys/known_folders.h"
+#include "sys/os_version.h"
+#include "sys/reg_key.h"
+#include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
+#include "tests/common/test_support.h"
+#include "tests/net/loopback_servers.h"
+#include "tests/setup/engine_fixtures.h"
+#include "setup/uninstaller_config.h"
+#include "setup/package_reader.h"
+#include "setup/payload_format.h"
+#include "sys/unique_handle.h"
+
+using namespace engine_testing;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::Utf8;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+const std::wstring kName = kProductDisplayName;
+const char kNameUtf8[] = "Zantic \xE6\xB8\xB8\xE6\x88\x8F\xE6\xA8\xA1\xE6\x8B\x9F\xE5\x99\xA8";
+
+std::string ConfigText(const std::string& extra = "") {
+  return std::string("{\"channel\":30077,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
+                     "\"ZanticGC.exe\",\"name\":\"") + kNameUtf8 + "\"}],\"taskbar\":[{\"file\":\"ZanticGC.exe\","
+                     "\"name\":\"" + kNameUtf8 + "\"}]},\"theme\":\"5m5m\"" + extra + "}\n";
+}
+
+std::wstring ReadString(HKEY root, const wchar_t* path, const wchar_t* name) {
+  RegKey key;
+  wchar_t buffer[600] = {};
+  DWORD count = 600;
+  if (key.Open(root, path, RegKey::kReadAccess) || key.ReadString(name, buffer, count)) return L"<missing>";
+  return buffer;
+}
+
+DWORD ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
+  RegKey key;
+  DWORD value = 0;
+  if (key.Open(root, path, RegKey::kReadAccess) || key.ReadDword(name, value)) return 0xFFFFFFFF;
+  return value;
+}
+
+bool KeyExists(HKEY root, const wchar_t* path) {
+  RegKey key;
+  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
+}
+
+// Everyone's explicit allow entry in an access list: its rights and
+// inheritance.
+bool EveryoneEntry(PACL dacl, DWORD& rights, DWORD& inheritance) {
+  bool found = false;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    if (ace->Header.AceFlags & INHERITED_ACE) continue;
+    if (EqualSid(reinterpret_cast<PSID>(&ace->SidStart), everyone)) {
+      rights = ace->Mask;
+      inheritance = ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+      found = true;
+    }
+  }
+  FreeSid(everyone);
+  return found;
+}
+
+// A folder's access list as SDDL text, for before-and-after comparisons.
+std::wstring AccessListText(const std::wstring& folder) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::wstring path = folder;
+  if (GetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                            nullptr, &descriptor) != ERROR_SUCCESS) return L"<unreadable>";
+  LPWSTR text = nullptr;
+  std::wstring result;
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// Reports go to a loopback server for the life of the object.
+struct StatsService {
+  net_testing::WinsockUser winsock;
+  net_testing::RecordingHttpServer server{
+      net_testing::ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}};
+  StatsService() {
+    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(server.port())).c_str());
+  }
+  ~StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L""); }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const std::string& request : server.requests()) {
+      size_t space = request.find(' ');
+      paths.push_back(request.substr(space + 1, request.find(' ', space + 1) - space - 1));
+    }
+    return paths;
+  }
+};
+
+class Installation : public testing::Test {
+ protected:
+  TempFolder temp;
+  std::wstring folder = temp.Join(L"Program Files (x86)\\Orvell\\ZanticGC");
+  std::wstring installer = temp.Join(L"ZanticGC-setup.exe");
+  std::wstring dataFolder;
+  RecordingHost host;
+  InstallOutcome outcome;
+
+  void SetUp() override {
+    RemoveInstallationTraces(kName);
+    ASSERT_TRUE(CreateFolderTree(folder));
+    // The shared data folder exists before the install so that it gets its
+    // access entry.
+    dataFolder = SharedDataFolder();
+    RemoveTree(dataFolder);
+    ASSERT_TRUE(CreateFolderTree(dataFolder));
+    // Part of every user profile on Windows, missing in a fresh prefix.
+    CreateFolderTree(GetQuickLaunchFolder());
+  }
+  void TearDown() override {
+    RemoveInstallationTraces(kName);
+    RemoveTree(dataFolder);
+  }
+  static void RemoveTree(const std::wstring& path) { testing_support::RemoveTree(path); }
+
+  int Install(const std::string& config, const std::vector<ZipItem>& items) {
+    EXPECT_TRUE(WriteInstaller(installer, EngineDemoProgram(), config, MakeZip(items)));
+    InstallJob job;
+    job.installerPath = installer;
+    job.installFolder = folder;
+    PackageSettings settings;
+    EXPECT_TRUE(ReadPackage(installer, settings, job.config));
+    job.channel = settings.channel;
+    job.theme = settings.theme;
+    host.report.channel = settings.channel;
+    return RunInstallWorker(host, job, outcome);
+  }
+  std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+};
+
+std::vector<ZipItem> SampleProduct() {
+  return {{"ZanticGC.exe", "launcher"}, {"bin/", ""}, {"bin/Hubframe.dll", "module"}, {"res.data", "resources"}};
+}
+
+}  // namespace
+
+TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
+  StatsService stats;
+  const auto zipsBefore = TemporaryZipFiles();
+  const std::wstring folderAccess = AccessListText(folder);
+  const std::wstring dataAccess = AccessListText(dataFolder);
+  const bool dataWasOpen = HasExplicitEveryoneEntry(dataFolder);
+  // The package's commands start a program of the archive, inside a folder
+  // whose path has spaces.
+  std::string helper;
+  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), helper));
+  auto items = SampleProduct();
+  items.push_back({"tool.exe", helper});
+  std::string marker = Utf8(temp.path());
+  for (size_t at = marker.find('\\'); at != std::string::npos; at = marker.find('\\', at + 2)) marker.insert(at, 1, '\\');
+  ASSERT_EQ(Install(ConfigText(",\"instoptions\":[\"tool.exe write " + marker + "\\\\options.txt ran\"],"
+                               "\"instrun\":[\"tool.exe write " + marker + "\\\\instrun.txt ran\"]"),
+                    items),
+            0);
+  for (const wchar_t* name : {L"options.txt", L"instrun.txt"}) {
+    const std::wstring path = temp.Join(name);
+    for (int i = 0; i < 600 && !PathExists(path); ++i) Sleep(100);  // the commands are not awaited
+    EXPECT_TRUE(PathExists(path)) << Utf8(name);
+  }
+  EXPECT_TRUE(outcome.instrun.isArray());
+
+  // Files, shortcuts and the launch path.
+  for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data"}) EXPECT_TRUE(PathExists(At(name))) << Utf8(name);
+  EXPECT_TRUE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  EXPECT_TRUE(PathExists(ShortcutPath(StartMenuFolder(), kName)));
+  // Quick Launch shortcuts are made only before Windows 10.
+  EXPECT_EQ(PathExists(ShortcutPath(GetQuickLaunchFolder(), kName)), !IsWindows10());
+  EXPECT_EQ(outcome.launchPath, At(L"ZanticGC.exe"));
+  EXPECT_EQ(TemporaryZipFiles(), zipsBefore);
+
+  // The uninstaller: the stub, then a configuration that decodes to exactly
+  // what was written.
+  Json::Value config;
+  ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+  EXPECT_EQ(config["mode"].asInt(), 0);
+  EXPECT_EQ(config["channel"].asInt(), 30077);
+  EXPECT_EQ(ConfigInstallFolder(config), folder);
+  EXPECT_EQ(ConfigPathList(config, "files"),
+            (std::vector<std::wstring>{At(L"ZanticGC.exe"), At(L"bin\\Hubframe.dll"), At(L"res.data"), At(L"tool.exe")}));
+  EXPECT_EQ(ConfigPathList(config, "folders"), (std::vector<std::wstring>{At(L"bin"), folder}));
+  EXPECT_EQ(config["setup"]["shortcut"]["desktop"][0]["name"].asString(), kNameUtf8);
+  std::string uninstaller, stub, text;
+  ReadFileBytes(At(L"unins000.exe"), uninstaller);
+  ReadFileBytes(EngineDemoProgram(), stub);
+  ASSERT_TRUE(payload::WritePayloadOffset(stub, static_cast<uint32_t>(stub.size())));
+  EXPECT_EQ(uninstaller.substr(0, stub.size()), stub);  // the stub with its slot written
+  ASSERT_TRUE(ReadPackageConfigText(At(L"unins000.exe"), text));
+  EXPECT_EQ(text, WriteCompactJson(config));
+  EXPECT_EQ(uninstaller.size(), stub.size() + 4 + text.size());
+
+  // Registration.
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), kName);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon"), At(L"unins000.exe"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher"),
+            L"\x5317\x4EAC" L"Wendle" L"\x4FE1\x606F\x6280\x672F\x6709\x9650\x516C\x53F8");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Lang"), L"2052");
+  EXPECT_NE(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"HelpLink"), L"<missing>");
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"Channel"), 30077u);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kProductKey, L"Channel"), 30077u);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kProductKey, L"Theme"), L"5m5m");
+
+  // Access: the installation folder keeps what it had; the shared data
+  // folder gets the Everyone entry unless it already had one. (Wine derives
+  // an explicit Everyone entry from the Unix permissions of every folder, so
+  // there the second case is what happens; the entry itself is checked in
+  // FolderAccess.MergedEntryGrantsModifyRightsInherited.)
+  EXPECT_EQ(AccessListText(folder), folderAccess);
+  if (dataWasOpen) {
+    EXPECT_EQ(AccessListText(dataFolder), dataAccess);
+  } else {
+    EXPECT_TRUE(HasExplicitEveryoneEntry(dataFolder));
+  }
+
+  // Progress milestones, the report and the completion message.
+  EXPECT_EQ(host.progress, (std::vector<std::string>{"target 50", "position 50", "target 55", "position 55", "target 60",
+                                                     "position 60", "target 70", "position 70", "target 85",
+                                                     "position 85", "target 100", "position 100"}));
+  EXPECT_FALSE(host.positionSetWithoutLock);
+  EXPECT_EQ(host.doneMessages, 1);
+  const auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].rfind("/clt_v2_set?machid=", 0), 0u);
+  EXPECT_NE(paths[0].find("&plat=30&op=1&v=0&l=1&c=30077&md5="), std::string::npos);
+  EXPECT_EQ(paths[0].find("&e="), std::string::npos);
+}
+
+TEST_F(Installation, AFailedExtractionLeavesNothingAndNoUninstaller) {
+  StatsService stats;
+  const auto zipsBefore = TemporaryZipFiles();
+  EXPECT_EQ(Install(ConfigText(), {{"bin/", ""}, {"bin/a.dll", "a"}, {"../../escaped.txt", "x"}}), 8);
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(temp.Join(L"Program Files (x86)\\escaped.txt")));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(TemporaryZipFiles(), zipsBefore);
+  EXPECT_EQ(host.doneMessages, 0);
+  EXPECT_TRUE(stats.Paths().empty());  // the failure report is the thread routine's
+  ReportInstallFailure(host, 8);
+  SignalInstallFailure(host);
+  EXPECT_EQ(host.failedMessages, 1);
+  ASSERT_EQ(stats.Paths().size(), 1u);
+  EXPECT_NE(stats.Paths()[0].find("&op=1&v=0&l=1&c=30077&md5=&e=8"), std::string::npos);
+}
+
+TEST_F(Installation, UninstallModeRemovesTheInstallationAndReports) {
+  ASSERT_EQ(Install(ConfigText(",\"uninstrun\":[\"cleanup.exe write cleanup-ran.txt done\"]"),
+                    {{"ZanticGC.exe", "launcher"}, {"bin/", ""}, {"bin/a.dll", "a"}}), 0);
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"cleanup.exe").c_str(), FALSE));
+  // The uninstaller runs from a copy outside the folder, as the real one
+  // relocates itself; its clean-up commands start in its current folder.
+  const std::wstring relocated = temp.Join(L"unins000.exe");
+  ASSERT_TRUE(CopyFileW(At(L"unins000.exe").c_str(), relocated.c_str(), FALSE));
+  StatsService stats;
+  const std::wstring line = testing_support::Quote(relocated) + L" uninstall --reasons 1,3 --feedback " +
+                            testing_support::Quote(L"\x592A\x6162");
+  SetCurrentDirectoryW(temp.path().c_str());
+  auto result = testing_support::RunProcess(line);
+  SetCurrentDirectoryW(testing_support::TestProgramFolder().c_str());
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 0u) << result.output;
+  const std::string expected =
+      "progress: target 20\n"
+      "status: \xE6\xAD\xA3\xE5\x9C\xA8\xE5\x8D\xB8\xE8\xBD\xBD\xE7\xBB\x84\xE4\xBB\xB6\n"
+      "progress: position 20\nprogress: target 50\n"
+      "status: \xE6\xAD\xA3\xE5\x9C\xA8\xE5\x88\xA0\xE9\x99\xA4\xE5\xBF\xAB\xE6\x8D\xB7\xE6\x96\xB9\xE5\xBC\x8F...\n"
+      "status: \xE6\xAD\xA3\xE5\x9C\xA8\xE5\x88\xA0\xE9\x99\xA4\xE6\x96\x87\xE4\xBB\xB6...\n"
+      "progress: position 50\nprogress: target 100\n"
+      "status: \xE6\xAD\xA3\xE5\x9C\xA8\xE6\xB8\x85\xE7\x90\x86\xE6\xB3\xA8\xE5\x86\x8C\xE8\xA1\xA8...\n"
+      "progress: position 100\n"
+      "posted: OperationDoneMessage\n";
+  EXPECT_EQ(result.output, expected);
+  EXPECT_TRUE(PathExists(temp.Join(L"cleanup-ran.txt")));  // the clean-up command ran, from the folder
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
+  // "bin/a.dll" records the installation folder itself as its containing
+  // folder, so the folder goes with everything in it.
+  EXPECT_FALSE(PathExists(folder));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetQuickLaunchFolder(), kName)));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  const auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[0].find("&plat=30&op=2&v=0&l=1&c=30077&md5="), std::string::npos);
+  const std::string fb = paths[1].substr(paths[1].find("&fb=") + 4);
+  std::string json;
+  ASSERT_TRUE(DecodeBase64(fb, json));
+  EXPECT_EQ(json, "{\"check\":[1,3],\"feedback\":[\"\xE5\xA4\xAA\xE6\x85\xA2\"]}\n");
+}
+
+TEST_F(Installation, UpdateModeRemovesFilesButKeepsTheUserKeyAndRunsNoCommands) {
+  ASSERT_EQ(Install(ConfigText(",\"uninstrun\":[\"cleanup.exe write cleanup-ran.txt done\"]"), SampleProduct()), 0);
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"cleanup.exe").c_str(), FALSE));
+  StatsService stats;
+  RecordingHost update;
+  update.report.operation = 3;
+  ASSERT_TRUE(RunUninstall(update, At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_FALSE(PathExists(temp.Join(L"cleanup-ran.txt")));
+  EXPECT_FALSE(PathExists(At(L"cleanup-ran.txt")));
+  EXPECT_TRUE(update.progress.empty());
+  EXPECT_EQ(update.doneMessages, 0);
+  EXPECT_TRUE(stats.Paths().empty());
+  EXPECT_EQ(update.statusTexts.size(), 4u);
+}
+
+TEST_F(Installation, AnEarlierInstallationIsRemovedFirst) {
+  ASSERT_EQ(Install(ConfigText(), {{"old-only.txt", "old"}, {"ZanticGC.exe", "v1"}}), 0);
+  host.report.operation = 1;
+  ASSERT_EQ(Install(ConfigText(), {{"ZanticGC.exe", "v2"}}), 0);
+  EXPECT_EQ(host.report.operation, 3);
+  EXPECT_FALSE(PathExists(At(L"old-only.txt")));
+  std::string bytes;
+  ReadFileBytes(At(L"ZanticGC.exe"), bytes);
+  EXPECT_EQ(bytes, "v2");
+}
+
+// Configurations written by hand into uninstaller files.
+class HandWrittenUninstaller : public testing::Test {
+ protected:
+  TempFolder temp;
+  std::wstring folder = temp.Join(L"Zantic GC");
+  std::wstring uninstaller = temp.Join(L"unins000.exe");
+  RecordingHost host;
+
+  bool Run(const std::string& configText) {
+    std::string stub;
+    ReadFileBytes(TestHelperProgram(), stub);
+    std::string image = payload::BuildInstallerImage(stub, configText, "");
+    // An uninstaller has no archive length after its configuration.
+    image.resize(image.size() - 4);
+    WriteFileBytes(uninstaller, image);
+    return RunUninstall(host, uninstaller);
+  }
+  std::string Encoded(const std::wstring& path) { return "\"" + EncodePath(path) + "\""; }
+};
+
+TEST_F(HandWrittenUninstaller, WithoutARootNothingIsRemoved) {
+  CreateFolderTree(folder);
+  WriteFileBytes(folder + L"\\keep.txt", "x");
+  const std::string files = "\"files\":[" + Encoded(folder + L"\\keep.txt") + "]";
+  EXPECT_FALSE(Run("{" + files + ",\"mode\":0}"));
+  EXPECT_FALSE(Run("{" + files + ",\"mode\":0,\"setup\":{\"root\":\"\"}}"));
+  EXPECT_FALSE(Run("[1,2]"));
+  EXPECT_TRUE(PathExists(folder + L"\\keep.txt"));
+  EXPECT_TRUE(host.statusTexts.empty());
+  std::string stub;
+  ReadFileBytes(TestHelperProgram(), stub);
+  WriteFileBytes(uninstaller, stub);  // no payload at all
+  EXPECT_FALSE(RunUninstall(host, uninstaller));
+}
+
+TEST_F(HandWrittenUninstaller, ForwardSlashesStringCommandsAndARunningProgram) {
+  host.uninstallMode = true;  // with a path: no reports, but commands would run
+  CreateFolderTree(folder + L"\\sub");
+  WriteFileBytes(folder + L"\\sub\\data.txt", "x");
+  const std::wstring program = L"ZanticHeld" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), (folder + L"\\" + program).c_str(), FALSE));
+  UniqueHandle process = StartWaitingProgram(folder + L"\\" + program);
+  ASSERT_TRUE(process);
+
+  std::wstring slashed = folder + L"/sub/data.txt";
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  ASSERT_TRUE(Run("{\"files\":[" + Encoded(slashed) + "," + Encoded(folder + L"\\" + program) + "],\"folders\":[" +
+                  Encoded(folder + L"\\sub") + "],\"mode\":0,\"setup\":{\"root\":" + Encoded(folder) +
+                  "},\"uninstrun\":\"" + Utf8(program) + " write ran.txt x\"}"));
+  EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+  EXPECT_FALSE(PathExists(folder + L"\\" + program));
+  EXPECT_FALSE(PathExists(folder + L"\\sub"));
+  EXPECT_FALSE(PathExists(folder));  // left empty, so it went too
+  EXPECT_FALSE(PathExists(folder + L"\\ran.txt"));
+  EXPECT_EQ(host.doneMessages, 0);
+}
+
+TEST(FolderAccess, MergedEntryGrantsModifyRightsInherited) {
+  BYTE sidBytes[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sidBytes;
+  ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sidBytes, &sidSize));
+  EXPLICIT_ACCESS_W admins = {};
+  admins.grfAccessPermissions = GENERIC_ALL;
+  admins.grfAccessMode = SET_ACCESS;
+  admins.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  admins.Trustee.TrusteeType = TRUSTEE_IS_GROUP;
+  admins.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sidBytes);
+  PACL existing = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(1, &admins, nullptr, &existing), static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD rights = 0, inheritance = 0;
+  EXPECT_FALSE(EveryoneEntry(existing, rights, inheritance));
+
+  PACL merged = nullptr;
+  ASSERT_TRUE(MergeEveryoneModify(existing, merged));
+  ASSERT_TRUE(EveryoneEntry(merged, rights, inheritance));
+  const DWORD modify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+  EXPECT_EQ(rights, modify);
+  EXPECT_EQ(rights & (WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD), 0u);
+  EXPECT_EQ(inheritance, static_cast<DWORD>(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+  EXPECT_EQ(merged->AceCount, 2u);  // the administrators' entry stays
+  LocalFree(merged);
+  LocalFree(existing);
+}
+
+TEST_F(HandWrittenUninstaller, EmulatorRemovalDeletesGameDataOnlyWithAnExistingUninstaller) {
+  const std::wstring data = SharedDataFolder();
+  const std::wstring downloads = temp.Join(L"downloads");
+  for (const std::wstring& path : {data, downloads + L"\\APK", downloads + L"\\Emulator", downloads + L"\\keep"}) {
+    ASSERT_TRUE(CreateFolderTree(path));
+  }
+  // Written with doubled backslashes, as the product sometimes stores it.
+  std::wstring doubled = downloads;
+  for (size_t at = doubled.find(L'\\'); at != std::wstring::npos; at = doubled.find(L'\\', at + 2)) doubled.insert(at, 1, L'\\');
+  RegKey product;
+  ASSERT_EQ(product.Create(HKEY_CURRENT_USER, kProductKey), ERROR_SUCCESS);
+  ASSERT_EQ(product.WriteString(L"DownloadPath", doubled.c_str()), ERROR_SUCCESS);
+  const std::wstring emulatorUninstaller = temp.Join(L"emu-unins.exe");
+  RegKey emulatorKey;
+  ASSERT_EQ(emulatorKey.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+  ASSERT_EQ(emulatorKey.WriteString(L"UninstallString", emulatorUninstaller.c_str()), ERROR_SUCCESS);
+  CreateFolderTree(folder);
+  const std::string config = "{\"mode\":0,\"setup\":{\"root\":" + Encoded(folder) + "}}";
+  host.emulator = true;
+  host.gameData = true;
+
+  // The registered uninstaller does not exist: nothing of the data goes.
+  ASSERT_TRUE(Run(config));
+  EXPECT_TRUE(PathExists(data));
+  EXPECT_TRUE(PathExists(downloads + L"\\APK"));
+  EXPECT_EQ(host.statusTexts.size(), 5u);
+
+  // It exists (a program that ends at once): the data folder and both
+  // download folders go, other download folders stay.
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), emulatorUninstaller.c_str(), FALSE));
+  ASSERT_TRUE(Run(config));
+  EXPECT_FALSE(PathExists(data));
+  EXPECT_FALSE(PathExists(downloads + L"\\APK"));
+  EXPECT_FALSE(PathExists(downloads + L"\\Emulator"));
+  EXPECT_TRUE(PathExists(downloads + L"\\keep"));
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+}
+
+TEST_F(HandWrittenUninstaller, AFolderHoldingAnUnlistedFileStays) {
+  CreateFolderTree(folder);
+  WriteFileBytes(folder + L"\\listed.txt", "x");
+  WriteFileBytes(folder + L"\\user-notes.txt", "y");
+  ASSERT_TRUE(Run("{\"files\":[" + Encoded(folder + L"\\listed.txt") + "],\"mode\":0,\"setup\":{\"root\":" +
+                  Encoded(folder) + "}}"));
+  EXPECT_FALSE(PathExists(folder + L"\\listed.txt"));
+  EXPECT_TRUE(PathExists(folder + L"\\user-notes.txt"));
+}

@@ -1,0 +1,125 @@
+// engine-demo install <installer file> <installation folder> [--no-desktop] [--quick-launch]
+//   Installs the product that the installer file carries, as the install
+//   button would, and prints the status and progress the window would show.
+// <uninstaller copy> uninstall [--emulator] [--data] [--reasons 1,3] [--feedback text]
+//   Run as an unins000.exe built from this program: removes the installation
+//   its own configuration records, as the uninstall button would.
+// engine-demo update <uninstaller file>
+//   The removal that precedes an update, with the installer's mode.
+// Exit code: 0 on success, the installation error code, or 1 for a failed
+// uninstall.
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "corvane-pack/console_output.h"
+#include "setup/install_errors.h"
+#include "setup/install_worker.h"
+#include "setup/package_reader.h"
+#include "setup/uninstall_sequence.h"
+#include "sys/known_folders.h"
+#include "sys/shell_file_ops.h"
+
+namespace {
+
+// Prints what the window would show.
+class ConsoleHost : public PlainEngineHost {
+ public:
+  void SetStatusText(const std::wstring& text) override { PrintOut(L"status: " + text + L"\n"); }
+  void SetProgressPosition(int percent) override {
+    if (ProgressLock().EntryCount() == 0) PrintOut(L"error: progress position set without the progress lock\n");
+    PrintOut(L"progress: position " + std::to_wstring(percent) + L"\n");
+  }
+  void SetProgressTarget(int percent) override { PrintOut(L"progress: target " + std::to_wstring(percent) + L"\n"); }
+  void PostOperationDone() override { PrintOut(L"posted: OperationDoneMessage\n"); }
+  void PostOperationFailed() override { PrintOut(L"posted: OperationFailedMessage\n"); }
+};
+
+std::vector<int> ParseReasons(const std::wstring& text) {
+  std::vector<int> numbers;
+  for (const wchar_t* at = text.c_str(); *at;) {
+    wchar_t* end = nullptr;
+    long value = std::wcstol(at, &end, 10);
+    if (end == at) break;
+    numbers.push_back(static_cast<int>(value));
+    at = *end == L',' ? end + 1 : end;
+  }
+  return numbers;
+}
+
+int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring& folder) {
+  InstallJob job;
+  job.installerPath = installer;
+  job.installFolder = folder;
+  PackageSettings settings;
+  if (!ReadPackage(installer, settings, job.config)) {
+    PrintError(L"engine-demo: " + installer + L" is not a readable package\n");
+    return kBadPackage;
+  }
+  // The install button creates the folder before the worker starts.
+  if (!CreateFolderTree(folder)) {
+    PrintError(L"engine-demo: cannot create " + folder + L"\n");
+    return kExtractFailed;
+  }
+  job.channel = settings.channel;
+  job.theme = settings.theme;
+  host.report.operation = 1;
+  host.report.channel = settings.channel;
+  InstallOutcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  int code = RunInstallWorker(host, job, outcome);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  if (code != 0) {
+    ReportInstallFailure(host, code);
+    PrintOut(L"error " + std::to_wstring(code) + L": " + InstallErrorMessage(code) + L"\n");
+    SignalInstallFailure(host);
+  } else {
+    PrintOut(L"launch path: " + outcome.launchPath + L"\n");
+  }
+  PrintOut(L"worker time: " + std::to_wstring(ms.count()) + L" ms\n");
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+    PrintOut(L"peak working set: " + std::to_wstring(memory.PeakWorkingSetSize / (1024 * 1024)) + L" MiB\n");
+  }
+  return code;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  CoInitialize(nullptr);
+  ConsoleHost host;
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  for (int i = 2; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (arg == L"--no-desktop") host.desktop = false;
+    if (arg == L"--quick-launch") host.quickLaunch = true;
+    if (arg == L"--emulator") host.emulator = true;
+    if (arg == L"--data") host.gameData = true;
+    if (arg == L"--reasons" && i + 1 < argc) host.reasons = ParseReasons(argv[++i]);
+    if (arg == L"--feedback" && i + 1 < argc) host.feedback = argv[++i];
+  }
+  if (command == L"install" && argc >= 4) return Install(host, argv[2], argv[3]);
+  if (command == L"uninstall") {
+    host.uninstallMode = true;
+    host.report.operation = 2;
+    if (!RunUninstall(host, L"")) {
+      PrintOut(L"uninstall failed\n");
+      return 1;
+    }
+    return 0;
+  }
+  if (command == L"update" && argc >= 3) {
+    host.report.operation = 3;
+    return RunUninstall(host, argv[2]) ? 0 : 1;
+  }
+  PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller>\n");
+  return 2;
+}
