@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds everything, packs a sample product into an installer
-# with corvane-pack, shows what the installer carries, and runs it under Wine.
+# with corvane-pack, shows what the installer carries and runs it under Wine,
+# installs the product through the install engine, starts the installed
+# launcher, and uninstalls it again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/bootstrap.sh"
@@ -56,30 +58,6 @@ code=$?
 set -e
 echo "installer exit code: $code"
 
-echo
-echo "== Starting the launcher ZanticGC with the product libraries beside it"
-"$CORVANE_WINE" "$bin/ZanticGC.exe" &
-launcher=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "Zantic" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-if [ -n "$window" ]; then
-  echo "launcher window: $(xdotool getwindowname "$window")"
-  import -window root "$demo/launcher.png" 2>/dev/null && echo "screenshot: $demo/launcher.png"
-  # A plain taskkill asks the window to close, as a user closing it would.
-  "$CORVANE_WINE" taskkill /im ZanticGC.exe >/dev/null 2>&1 || true
-else
-  echo "the launcher showed no window"
-fi
-wait "$launcher" && echo "launcher exit code: 0" || echo "launcher exit code: $?"
-
-echo
-echo "Installer: $demo/ZanticGC-setup.exe"
-echo "32-bit deliverables: $CORVANE_BUILD_DIR/bin"
-
 # The installer window does not exist yet: tools/engine-demo stands in for it
 # and drives the install worker and the uninstall sequence, printing the
 # status texts, progress milestones and messages the window would get.
@@ -108,6 +86,26 @@ echo "-- shortcuts"
 find "$WINEPREFIX/drive_c" -name '*.lnk' -path '*Zantic*' | sed "s|$WINEPREFIX/||"
 
 echo
+echo "== Starting the installed launcher, as its shortcut would"
+"$CORVANE_WINE" "$folder\\ZanticGC.exe" &
+launcher=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name "Zantic" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+if [ -n "$window" ]; then
+  echo "launcher window: $(xdotool getwindowname "$window")"
+  import -window root "$demo/launcher.png" 2>/dev/null && echo "screenshot: $demo/launcher.png"
+  # A plain taskkill asks the window to close, as a user closing it would.
+  "$CORVANE_WINE" taskkill /im ZanticGC.exe >/dev/null 2>&1 || true
+else
+  echo "the launcher showed no window"
+fi
+wait "$launcher" && echo "launcher exit code: 0" || echo "launcher exit code: $?"
+
+echo
 echo "== Uninstalling with the uninstaller the installation wrote (uninstall mode)"
 # Run from a copy outside the folder, as the real uninstaller relocates itself.
 cp "$unixfolder/unins000.exe" "$demo/unins000.exe"
@@ -117,3 +115,7 @@ echo "-- what is left"
 "$CORVANE_WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' >/dev/null 2>&1 \
   && echo "registration still there" || echo "registration removed"
 find "$WINEPREFIX/drive_c" -name '*.lnk' -path '*Zantic*' | grep -q . && echo "shortcuts still there" || echo "shortcuts removed"
+
+echo
+echo "Installer: $demo/ZanticGC-setup.exe"
+echo "32-bit deliverables: $CORVANE_BUILD_DIR/bin"
