@@ -55,7 +55,7 @@ class UIObject : public CHWindow {
   // --- Element operations ---
   // The buffer DC of the host (its back buffer made current), or null.
   virtual HDC GetPaintDC();
-  // Recomputes the rectangle from the spec and the parent's rectangle, then
+  // Recomputes the rectangle from the layout spec and the parent's rectangle, then
   // lays out the children.
   virtual void Layout();
   // The own window when bound, else the nearest ancestor's; null without.
@@ -109,7 +109,7 @@ class UIObject : public CHWindow {
   static void AddChild(UIObject* child, UIObject* parent);
   // Layout of the element when it has a size, then of its sized children.
   static void Relayout(UIObject* element);
-  // Stores the spec (negative sizes keep the current ones), lays out and
+  // Stores the layout spec (negative sizes keep the current ones), lays out and
   // repaints.
   void SetBounds(int x, int y, int width, int height);
   void SetVisible(bool visible);
