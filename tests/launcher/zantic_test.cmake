@@ -1,9 +1,10 @@
 # zantic_test(<name> SOURCES ... LIBS ...): a GoogleTest program of the
 # launcher or its libraries. These tests share the system-wide mutex
-# "Global\Zantic_GameCenter" and the edition theme in the registry, so none of
-# them runs in parallel with another (resource lock). The launcher and its
-# libraries are built first.
+# "Global\Zantic_GameCenter", the edition theme in the registry and the
+# desktop's foreground window, so none of them runs in parallel with another
+# or with the other tests that need the desktop (resource lock "desktop").
+# The launcher and its libraries are built first.
 function(zantic_test name)
-  corvane_add_test(${name} ${ARGN} PROPERTIES RESOURCE_LOCK zantic_gc)
+  corvane_add_test(${name} ${ARGN} PROPERTIES RESOURCE_LOCK desktop)
   add_dependencies(${name} ZanticGC Hubframe)
 endfunction()
