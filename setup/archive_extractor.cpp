@@ -12,6 +12,7 @@
 
 #include "setup/install_paths.h"
 #include "setup/process_control.h"
+#include "sys/conversion.h"
 #include "sys/file_contents.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
@@ -58,12 +59,8 @@ UniqueCFile OpenTarget(const std::wstring& path) {
 
 std::wstring EntryName(const char* name, unsigned long flags) {
   const UINT codePage = (flags & kUtf8NamesFlag) ? CP_UTF8 : CP_ACP;
-  int size = MultiByteToWideChar(codePage, 0, name, -1, nullptr, 0);
-  if (size <= 1) return {};
-  std::wstring wide(size, L'\0');
-  MultiByteToWideChar(codePage, 0, name, -1, wide.data(), size);
-  wide.resize(size - 1);
-  return TrimWhiteSpace(wide);
+  ConversionPool pool;
+  return TrimWhiteSpace(ToWide(name, pool, codePage));
 }
 
 // False on a short write, and on entry data that do not inflate: a damaged

@@ -5,18 +5,13 @@
 #include "setup/install_paths.h"
 #include "setup/package_reader.h"
 #include "sys/base64.h"
+#include "sys/conversion.h"
 #include "sys/json_text.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(size > 0 ? size : 0, '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
+// Strict on purpose, unlike ToWide: a path whose bytes are not UTF-8 decodes
+// to nothing rather than to a look-alike path that removal would act on.
 std::wstring FromUtf8(const std::string& text) {
   if (text.empty()) return {};
   int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -34,7 +29,10 @@ Json::Value EncodedList(const std::vector<std::wstring>& paths) {
 
 }  // namespace
 
-std::string EncodePath(const std::wstring& path) { return EncodeBase64(Utf8(path)); }
+std::string EncodePath(const std::wstring& path) {
+  ConversionPool pool;
+  return EncodeBase64(ToNarrow(path.c_str(), pool, CP_UTF8));
+}
 
 std::wstring DecodePath(const std::string& encoded) {
   std::string bytes;
