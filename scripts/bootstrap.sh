@@ -12,6 +12,10 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick fonts-wqy-microhei
   googletest cmake make g++ dpkg-dev python3 zip unzip
+  # native (Linux) builds of the pure code: sanitizers, fuzzing, the host packer
+  clang libclang-rt-14-dev libminizip-dev libjsoncpp-dev
+  # release engineering and the side-by-side benchmark
+  nsis osslsigncode openssl hyperfine
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
