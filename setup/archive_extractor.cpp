@@ -38,14 +38,12 @@ using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
 
 UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfopen(path.c_str(), L"wb")); }
 
-// Opens a target for writing, ending the programs that hold it, then deleting
-// it or moving it aside to "<path>.old".
+// Opens a target for writing, ending the programs that run or load that very
+// file, then deleting it or moving it aside to "<path>.old".
 UniqueCFile OpenTarget(const std::wstring& path) {
   UniqueCFile file = OpenForWriting(path);
   if (file) return file;
-  std::wstring nameToEnd;
-  if (IsFileInUse(path, nameToEnd)) {
-    EndProcessesByName(nameToEnd);
+  if (EndProcessesUsingFile(path)) {
     Sleep(kPauseAfterEnding);
     file = OpenForWriting(path);
     if (file) return file;

@@ -75,8 +75,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   if (int code = ExtractThroughTemporaryFile(image, location, job.installFolder, manifest, host)) return code;
   SetProgressMilestone(host, 70, 85);
 
-  RunPostInstallSteps(host, job, image, payloadOffset, manifest, outcome);
-  return kInstallOk;
+  return RunPostInstallSteps(host, job, image, payloadOffset, manifest, outcome);
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <shlwapi.h>
 
+#include "sys/path_compare.h"
 #include "sys/unique_handle.h"
 
 const wchar_t* const kEmulatorProcessNames[6] = {
@@ -17,15 +18,24 @@ wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wch
 
 std::wstring FileNamePart(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
 
-bool ProcessHasModule(DWORD processId, const std::wstring& path) {
+template <typename Equal>
+bool ProcessHasModule(DWORD processId, const std::wstring& path, Equal equal) {
   UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
   if (!modules) return false;  // e.g. a process of another bitness or user
   MODULEENTRY32W module = {};
   module.dwSize = sizeof module;
   for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
-    if (EqualsIgnoringAsciiCase(module.szExePath, path)) return true;
+    if (equal(module.szExePath, path)) return true;
   }
   return false;
+}
+
+// The full path of a process's program; works across bitness, where a module
+// snapshot does not.
+std::wstring ProgramPathOf(HANDLE process) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD size = MAX_PATH * 2;
+  return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
 }
 
 // Calls `visit` for each running process until it returns false.
@@ -60,7 +70,7 @@ bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
       nameToEnd = path;
       found = true;
     } else if (process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
-               ProcessHasModule(process.th32ProcessID, path)) {
+               ProcessHasModule(process.th32ProcessID, path, EqualsIgnoringAsciiCase)) {
       nameToEnd = process.szExeFile;
       found = true;
     }
@@ -79,6 +89,24 @@ void EndProcessesByName(const std::wstring& pathOrName) {
     }
     return true;
   });
+}
+
+bool EndProcessesUsingFile(const std::wstring& path) {
+  if (path.empty()) return false;
+  const DWORD self = GetCurrentProcessId();
+  bool found = false;
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return true;
+    UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                    process.th32ProcessID));
+    if (!handle) return true;
+    if (IsSamePath(ProgramPathOf(handle.get()), path) || ProcessHasModule(process.th32ProcessID, path, IsSamePath)) {
+      found = true;
+      TerminateProcess(handle.get(), 0);
+    }
+    return true;
+  });
+  return found;
 }
 
 void EndEmulatorProcesses() {

@@ -17,8 +17,15 @@ extern const wchar_t* const kEmulatorProcessNames[6];
 bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd);
 
 // Ends, with exit code 0, every process whose executable name equals the file
-// name of `pathOrName`. Processes that cannot be opened are skipped.
+// name of `pathOrName`. Processes that cannot be opened are skipped. Only for
+// the emulator's own programs, which are known by name wherever they run.
 void EndProcessesByName(const std::wstring& pathOrName);
+
+// Ends, with exit code 0, every process that runs the file `path` (a full
+// path) as its program or has it loaded as a module, and no other: a program
+// of the same name in another folder is left alone. Paths are compared whole,
+// letter case aside, separators as written. True when one was found.
+bool EndProcessesUsingFile(const std::wstring& path);
 
 // Ends the running emulator programs, pausing 500 ms after each one found.
 void EndEmulatorProcesses();

@@ -153,6 +153,36 @@ TEST(ProcessControl, EndsRunningEmulatorPrograms) {
   EXPECT_FALSE(unrelated.Ended());
 }
 
+TEST(ProcessControl, EndingByFileEndsOnlyWhatRunsOrLoadsThatVeryFile) {
+  TempFolder temp;
+  const std::wstring name = UniqueExeName(L"ZanticGC-");
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"product").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"elsewhere").c_str(), nullptr));
+  const std::wstring target = CopyHelper(temp, L"product\\" + name);
+  const std::wstring dll = temp.Join(L"product\\Vistrel.dll");
+  ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
+  RunningHelper fromTarget(target);
+  RunningHelper sameNameElsewhere(CopyHelper(temp, L"elsewhere\\" + name));
+  RunningHelper loadingTheDll(CopyHelper(temp, UniqueExeName(L"host-")), dll);
+  const std::wstring otherDll = temp.Join(L"elsewhere\\Vistrel.dll");
+  ASSERT_TRUE(CopyFileW(dll.c_str(), otherDll.c_str(), FALSE));
+  RunningHelper loadingAnotherCopy(CopyHelper(temp, UniqueExeName(L"host-")), otherDll);
+  ASSERT_TRUE(fromTarget.ready && sameNameElsewhere.ready && loadingTheDll.ready && loadingAnotherCopy.ready);
+
+  EXPECT_FALSE(EndProcessesUsingFile(L""));
+  EXPECT_FALSE(EndProcessesUsingFile(temp.Join(L"product\\" + UniqueExeName(L"not-running-"))));
+  EXPECT_FALSE(EndProcessesUsingFile(name));  // a bare name is no file
+
+  std::wstring upper = target;
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_TRUE(EndProcessesUsingFile(upper));
+  EXPECT_TRUE(fromTarget.EndsWithCodeZero());
+  EXPECT_TRUE(EndProcessesUsingFile(dll));
+  EXPECT_TRUE(loadingTheDll.EndsWithCodeZero());
+  EXPECT_FALSE(sameNameElsewhere.Ended());
+  EXPECT_FALSE(loadingAnotherCopy.Ended());
+}
+
 // A window that counts the messages it receives and, at the third, ends the
 // process the wait is for.
 struct CountingWindow {
