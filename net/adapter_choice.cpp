@@ -26,6 +26,12 @@ AdapterAddress ChooseAdapterAddress(const std::vector<AdapterEntry>& adapters, c
   return best ? best->address : fallback;
 }
 
+AdapterAddress VolumeSerialAddress(std::uint32_t serial) {
+  AdapterAddress bytes = {};
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(serial >> (8 * i));
+  return bytes;
+}
+
 std::string FormatAdapterAddress(const AdapterAddress& a) {
   char text[16];
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);

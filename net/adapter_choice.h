@@ -21,5 +21,10 @@ struct AdapterEntry {
 // fallback stays.
 AdapterAddress ChooseAdapterAddress(const std::vector<AdapterEntry>& adapters, const AdapterAddress& fallback);
 
+// What stands for the adapter address on a machine without adapters: the
+// system volume's serial number in its four little-endian bytes, then two
+// zero bytes.
+AdapterAddress VolumeSerialAddress(std::uint32_t serial);
+
 // "%02X" for each of the six bytes.
 std::string FormatAdapterAddress(const AdapterAddress& address);

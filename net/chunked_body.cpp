@@ -20,41 +20,52 @@ bool ReadUntil(const PieceReader& readPiece, std::string& work, Ready ready) {
   return true;
 }
 
+// Reads until `work` holds a line end and says where it is; false when the
+// input ends first or the line is longer than the limit. The search resumes
+// where the previous one stopped, so a line that trickles in is scanned once.
+bool ReadLineEnd(const PieceReader& readPiece, std::string& work, std::size_t& lineEnd) {
+  std::size_t searchFrom = 0;
+  for (;;) {
+    lineEnd = work.find("\r\n", searchFrom);
+    if (lineEnd != std::string::npos) return lineEnd <= kMaxChunkLineBytes;
+    if (work.size() > kMaxChunkLineBytes + 1) return false;  // the line and its "\r"
+    searchFrom = work.empty() ? 0 : work.size() - 1;
+    std::string piece;
+    if (!readPiece(piece) || piece.empty()) return false;
+    work += piece;
+  }
+}
+
 }  // namespace
 
 bool ParseChunkSize(const std::string& line, unsigned long long& size) {
   size = 0;
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  for (; i < line.size() && HexValue(line[i]) >= 0; ++i) {
+  for (std::size_t i = 0; i < line.size() && HexValue(line[i]) >= 0; ++i) {
     if (size >> 60) return false;
     size = size * 16 + static_cast<unsigned>(HexValue(line[i]));
   }
   return true;
 }
 
-bool DecodeChunkedBody(const PieceReader& readPiece, std::string& body) {
+bool DecodeChunkedBody(const PieceReader& readPiece, std::string& body, std::size_t maxBodyBytes) {
   body.clear();
   std::string work;
   if (!ReadUntil(readPiece, work, [&] { return !work.empty(); })) return false;
   for (;;) {
     std::size_t lineEnd = 0;
-    if (!ReadUntil(readPiece, work, [&] { return (lineEnd = work.find("\r\n")) != std::string::npos; })) {
-      return false;
-    }
+    if (!ReadLineEnd(readPiece, work, lineEnd)) return false;
     unsigned long long size = 0;
     if (!ParseChunkSize(work.substr(0, lineEnd), size)) return false;
     work.erase(0, lineEnd + 2);
-    if (size == 0) return !body.empty();
+    if (size == 0) return true;
+    if (size > maxBodyBytes - body.size()) return false;
 
     if (!ReadUntil(readPiece, work, [&] { return work.size() >= size; })) return false;
     body.append(work, 0, static_cast<std::size_t>(size));
     work.erase(0, static_cast<std::size_t>(size));
 
     // The line end after the chunk data.
-    if (!ReadUntil(readPiece, work, [&] { return (lineEnd = work.find("\r\n")) != std::string::npos; })) {
-      return false;
-    }
+    if (!ReadLineEnd(readPiece, work, lineEnd)) return false;
     work.erase(0, lineEnd + 2);
     if (!ReadUntil(readPiece, work, [&] { return !work.empty(); })) return false;
   }

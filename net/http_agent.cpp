@@ -15,8 +15,6 @@ namespace {
 
 const int kHeadPieceSize = 4096;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool Missing(const char* text) { return !text || !*text; }
 bool Missing(const wchar_t* text) { return !text || !*text; }
 
@@ -97,6 +95,12 @@ bool CHttpAgent::SetTimeout(int seconds) {
   return true;
 }
 
+bool CHttpAgent::SetExchangeTimeLimit(int seconds) {
+  if (seconds < 1) return false;
+  exchangeSeconds_ = seconds;
+  return true;
+}
+
 bool CHttpAgent::SetChunkSize(std::uint32_t bytes) {
   // A size of 0 would make every body read look like a closed connection.
   if (bytes == 0 || bytes > kMaxChunkSize) return false;
@@ -129,12 +133,17 @@ void CHttpAgent::Close() {
 
 void CHttpAgent::ResetRequest() {
   Close();
+  deadline_ = ExchangeDeadline();
   requestLine_.clear();
   statusLine_.clear();
   bufferedBody_.clear();
   responseHead_.clear();
   requestHeaders_.clear();
   responseHeaders_.clear();
+}
+
+ULONGLONG CHttpAgent::ExchangeDeadline() const {
+  return NowMs() + static_cast<ULONGLONG>(exchangeSeconds_) * 1000;
 }
 
 bool CHttpAgent::Connect() {
@@ -148,7 +157,7 @@ bool CHttpAgent::Connect() {
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
-  if (IsLetter(host.front()) || IsLetter(host.back())) {
+  if (ResolvesByName(host)) {
     hostent* entry = gethostbyname(host.c_str());
     if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) {
       Close();
@@ -162,32 +171,67 @@ bool CHttpAgent::Connect() {
       return false;
     }
   }
+  // Connecting without blocking lets the wait end with the request's time
+  // instead of the system's own connect time-out.
   u_long nonBlocking = 1;
-  if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) {
+  if (ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) {
+    Close();
+    return false;
+  }
+  if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+      (WSAGetLastError() != WSAEWOULDBLOCK || !WaitFor(Wait::kConnected))) {
     Close();
     return false;
   }
   return true;
 }
 
-bool CHttpAgent::WaitFor(bool writable) {
+bool CHttpAgent::WaitFor(Wait what) {
   if (socket_ == INVALID_SOCKET) return false;
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(socket_, &set);
-  timeval limit = {timeoutSeconds_, 0};
-  int ready = select(0, writable ? nullptr : &set, writable ? &set : nullptr, nullptr, &limit);
-  return ready > 0;
+  // Each wait ends with the timeout or with the request's time, whichever
+  // comes first.
+  ULONGLONG now = NowMs();
+  if (now >= deadline_) return false;
+  ULONGLONG wait = deadline_ - now;
+  if (timeoutSeconds_ <= 0) {
+    wait = 0;
+  } else if (wait > static_cast<ULONGLONG>(timeoutSeconds_) * 1000) {
+    wait = static_cast<ULONGLONG>(timeoutSeconds_) * 1000;
+  }
+  timeval limit = {static_cast<long>(wait / 1000), static_cast<long>(wait % 1000) * 1000};
+  fd_set readSet, writeSet, failSet;
+  FD_ZERO(&readSet);
+  FD_ZERO(&writeSet);
+  FD_ZERO(&failSet);
+  FD_SET(socket_, what == Wait::kReadable ? &readSet : &writeSet);
+  if (what == Wait::kConnected) FD_SET(socket_, &failSet);
+  if (select(0, &readSet, &writeSet, &failSet, &limit) <= 0) return false;
+  if (what != Wait::kConnected) return true;
+  int error = 0;
+  int size = sizeof error;
+  return FD_ISSET(socket_, &writeSet) &&
+         getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
 }
 
 bool CHttpAgent::SendAll(const char* bytes, int length) {
-  if (!bytes || length < 0 || !WaitFor(true)) return false;
-  return send(socket_, bytes, length, 0) == length;
+  if (!bytes || length < 0) return false;
+  // A non-blocking send takes what fits into the socket's buffer; the rest
+  // goes out once the peer has read some.
+  int sent = 0;
+  do {
+    if (!WaitFor(Wait::kWritable)) return false;
+    int count = send(socket_, bytes + sent, length - sent, 0);
+    if (count == SOCKET_ERROR) {
+      if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+      return false;
+    }
+    sent += count;
+  } while (sent < length);
+  return true;
 }
 
 int CHttpAgent::ReceiveOnce(char* buffer, int size) {
-  if (!WaitFor(false)) return -1;
+  if (!WaitFor(Wait::kReadable)) return -1;
   int count = recv(socket_, buffer, size, 0);
   return count < 0 ? -1 : count;
 }
@@ -273,7 +317,7 @@ bool CHttpAgent::SendRawRequest(const char* host, std::uint16_t port, const char
   targetHost_ = host;
   if (pacOn_) {
     proxyHost_.clear();
-    ResolvePacProxy(("http://" + targetHost_ + "/").c_str(), proxyHost_, proxyPort_);
+    ResolvePacProxy(RawRequestUrl(request, targetHost_).c_str(), proxyHost_, proxyPort_);
   }
   std::string text = request;
   if (UsesProxyForRequest()) {
@@ -292,13 +336,16 @@ bool CHttpAgent::SendRawRequest(const char* host, std::uint16_t port, const char
 
 bool CHttpAgent::ReadHead(std::string collected) {
   std::vector<char> piece(kHeadPieceSize);
+  std::size_t searched = 0;
   std::size_t headEnd;
-  while ((headEnd = FindHeadEnd(collected)) == 0) {
+  while ((headEnd = FindHeadEnd(collected, searched)) == 0) {
+    if (collected.size() >= kMaxResponseHeadBytes) return false;
+    searched = collected.size();
     int count = ReceiveOnce(piece.data(), kHeadPieceSize);
-    if (count <= 0) break;
+    if (count <= 0) return false;
     collected.append(piece.data(), static_cast<size_t>(count));
   }
-  if (headEnd == 0) return false;
+  if (headEnd > kMaxResponseHeadBytes) return false;
   responseHead_ = collected.substr(0, headEnd);
   bufferedBody_ = collected.substr(headEnd);
   statusLine_.clear();
@@ -373,31 +420,44 @@ bool CHttpAgent::ReceiveSome(std::string& out) {
   return !out.empty();
 }
 
-bool CHttpAgent::ReceiveBody(std::string& out) {
+CHttpAgent::BodyRead CHttpAgent::ReadBody(std::string& out) {
   out.clear();
-  std::int64_t length = GetContentLength();
-  if (length > 0) {
-    std::string piece;
-    while (static_cast<std::int64_t>(out.size()) < length) {
-      if (!ReceiveSome(piece)) return false;
-      out += piece;
+  std::uint64_t length = 0;
+  switch (BodyFramingOf(responseHeaders_, kMaxBodyBytes, length)) {
+    case BodyFraming::kLength: {
+      std::string piece;
+      while (out.size() < length) {
+        if (!ReceiveSome(piece)) return BodyRead::kFailed;
+        out += piece;
+      }
+      return BodyRead::kComplete;
     }
-    return true;
+    case BodyFraming::kChunked:
+      return DecodeChunkedBody([this](std::string& piece) { return ReceiveSome(piece); }, out, kMaxBodyBytes)
+                 ? BodyRead::kComplete
+                 : BodyRead::kFailed;
+    case BodyFraming::kTooLarge:
+      return BodyRead::kFailed;
+    case BodyFraming::kNone:
+      break;
   }
-  if (EqualsIgnoringCase(GetResponseHeader("transfer-encoding"), "chunked")) {
-    return DecodeChunkedBody([this](std::string& piece) { return ReceiveSome(piece); }, out);
-  }
-  return false;
+  return BodyRead::kNone;
+}
+
+bool CHttpAgent::ReceiveBody(std::string& out) {
+  // An answer that frames no body, or an empty one, gives false here; Get
+  // and Post tell those apart from a body that could not be read.
+  return ReadBody(out) == BodyRead::kComplete && !out.empty();
 }
 
 bool CHttpAgent::ReceiveBodyExact(std::string& out) {
   out.clear();
-  std::int64_t length = GetContentLength();
-  if (length <= 0) return false;
+  std::uint64_t length = 0;
+  if (BodyFramingOf(responseHeaders_, kMaxBodyBytes, length) != BodyFraming::kLength) return false;
   std::string piece;
-  while (static_cast<std::int64_t>(out.size()) < length) {
+  while (out.size() < length) {
     if (!ReceiveSome(piece)) return false;
-    std::size_t wanted = static_cast<std::size_t>(length - static_cast<std::int64_t>(out.size()));
+    std::size_t wanted = static_cast<std::size_t>(length - out.size());
     if (piece.size() > wanted) {
       bufferedBody_ = piece.substr(wanted) + bufferedBody_;
       piece.resize(wanted);
@@ -455,7 +515,8 @@ bool CHttpAgent::ReceiveBodyWithProgress(ProgressCallback callback, void* userVa
 // ---- whole requests
 
 bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t* path,
-                          const WideHeaderMap* extraHeaders, const Transfer& transfer, int redirectsLeft) {
+                          const WideHeaderMap* extraHeaders, const Transfer& transfer, int redirectsLeft,
+                          ULONGLONG deadline) {
   const bool post = transfer.method == Method::kPost;
   if (transfer.out) transfer.out->clear();
   ConversionPool pool;
@@ -464,6 +525,7 @@ bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t
     Close();
     return false;
   }
+  deadline_ = deadline;  // a redirect does not start the clock again
   AddRequestHeader("Accept", "*/*");
   AddRequestHeader("User-Agent", "CHttpAgent");
   AddRequestHeader("Host", narrowHost);
@@ -480,12 +542,16 @@ bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t
   if (sent) {
     int status = GetStatusCode();
     if (status == 200) {
+      // A body that was announced but not received whole fails the request;
+      // an answer without a body is a complete, empty one.
       if (transfer.toFile) {
-        DownloadToFile(transfer.filePath, transfer.callback, transfer.userValue);
+        result = DownloadToFile(transfer.filePath, transfer.callback, transfer.userValue);
       } else if (transfer.out) {
-        ReceiveBody(*transfer.out);
+        result = ReadBody(*transfer.out) != BodyRead::kFailed;
+        if (!result) transfer.out->clear();
+      } else {
+        result = true;
       }
-      result = true;
     } else if (status >= 300 && status <= 399) {
       std::string location = GetResponseHeader("location");
       std::string nextHost, nextPath;
@@ -494,7 +560,8 @@ bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t
         if (SplitHttpUrl(location, nextHost, nextPort, nextPath)) {
           std::wstring wideHost = ToWide(nextHost.c_str(), pool, CP_ACP);
           std::wstring widePath = ToWide(nextPath.c_str(), pool, CP_ACP);
-          result = Exchange(wideHost.c_str(), nextPort, widePath.c_str(), extraHeaders, transfer, redirectsLeft - 1);
+          result = Exchange(wideHost.c_str(), nextPort, widePath.c_str(), extraHeaders, transfer, redirectsLeft - 1,
+                            deadline);
         }
       }
     }
@@ -507,7 +574,7 @@ bool CHttpAgent::Get(const wchar_t* host, std::uint16_t port, const wchar_t* pat
                      const WideHeaderMap* extraHeaders) {
   Transfer transfer;
   transfer.out = &out;
-  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects);
+  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects, ExchangeDeadline());
 }
 
 bool CHttpAgent::Post(const wchar_t* host, std::uint16_t port, const wchar_t* path, const std::string& body,
@@ -516,7 +583,7 @@ bool CHttpAgent::Post(const wchar_t* host, std::uint16_t port, const wchar_t* pa
   transfer.method = Method::kPost;
   transfer.postBody = &body;
   transfer.out = &out;
-  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects);
+  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects, ExchangeDeadline());
 }
 
 bool CHttpAgent::GetToFile(const wchar_t* host, std::uint16_t port, const wchar_t* path, const wchar_t* filePath,
@@ -526,5 +593,5 @@ bool CHttpAgent::GetToFile(const wchar_t* host, std::uint16_t port, const wchar_
   transfer.filePath = filePath;
   transfer.callback = callback;
   transfer.userValue = userValue;
-  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects);
+  return Exchange(host, port, path, extraHeaders, transfer, kMaxRedirects, ExchangeDeadline());
 }

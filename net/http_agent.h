@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,6 +85,16 @@ class CHttpAgent : public IHttpAgent {
   // Redirects followed one after another before a request gives up.
   static constexpr int kMaxRedirects = 5;
   static constexpr std::uint32_t kMaxChunkSize = 0x200000;
+  // What a server may make the client hold: a longer response head fails the
+  // request, and so does a body kept in memory (Get, Post, ReceiveBody) that
+  // states or grows to more bytes. Reports need a few kilobytes.
+  static constexpr std::size_t kMaxResponseHeadBytes = 32 * 1024;
+  static constexpr std::size_t kMaxBodyBytes = 256 * 1024;
+  // Longest time one request may take from its start (OpenRequest or
+  // SendRawRequest; for Get, Post and GetToFile the first request, so the
+  // redirects share it) through connecting, sending and receiving. Each
+  // single wait is further bounded by the timeout.
+  static constexpr int kDefaultExchangeSeconds = 10;
 
   // Starts Winsock and takes the current user's proxy settings.
   CHttpAgent();
@@ -130,8 +141,13 @@ class CHttpAgent : public IHttpAgent {
   bool Post(const wchar_t* host, std::uint16_t port, const wchar_t* path, const std::string& body,
             std::string& out, const WideHeaderMap* extraHeaders) override;
 
+  // Sets the limit of one whole request (see kDefaultExchangeSeconds), for
+  // example for a long download; false for a limit below one second.
+  bool SetExchangeTimeLimit(int seconds);
+
  private:
   enum class Method { kGet, kPost };
+  enum class BodyRead { kComplete, kNone, kFailed };
   // What to do with a 200 answer.
   struct Transfer {
     Method method = Method::kGet;
@@ -144,11 +160,14 @@ class CHttpAgent : public IHttpAgent {
   };
 
   bool Exchange(const wchar_t* host, std::uint16_t port, const wchar_t* path, const WideHeaderMap* extraHeaders,
-                const Transfer& transfer, int redirectsLeft);
+                const Transfer& transfer, int redirectsLeft, ULONGLONG deadline);
   void ResetRequest();
+  ULONGLONG ExchangeDeadline() const;
   bool UsesProxyForRequest() const;
   bool Connect();
-  bool WaitFor(bool writable);
+  enum class Wait { kReadable, kWritable, kConnected };
+  bool WaitFor(Wait what);
+  BodyRead ReadBody(std::string& out);
   bool SendAll(const char* bytes, int length);
   int ReceiveOnce(char* buffer, int size);
   bool ReadHead(std::string collected);
@@ -159,6 +178,8 @@ class CHttpAgent : public IHttpAgent {
   std::uint16_t targetPort_ = 0;
   SOCKET socket_ = INVALID_SOCKET;
   int timeoutSeconds_ = 30;
+  int exchangeSeconds_ = kDefaultExchangeSeconds;
+  ULONGLONG deadline_ = 0;  // GetTickCount64 value at which the request gives up
   std::uint32_t chunkSize_ = 4096;
   bool proxyOn_ = false;
   bool pacOn_ = false;

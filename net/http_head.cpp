@@ -38,8 +38,9 @@ std::string BuildRequestHead(const std::string& requestLine, const HttpHeaderMap
   return head;
 }
 
-std::size_t FindHeadEnd(const std::string& bytes) {
-  std::size_t at = bytes.find(kBlankLine);
+std::size_t FindHeadEnd(const std::string& bytes, std::size_t from) {
+  from = from > 3 ? from - 3 : 0;
+  std::size_t at = bytes.find(kBlankLine, from);
   return at == std::string::npos ? 0 : at + 4;
 }
 
@@ -89,6 +90,34 @@ std::int64_t ParseDecimal64(const std::string& text) {
   return negative ? -value : value;
 }
 
+BodyFraming BodyFramingOf(const HttpHeaderMap& headers, std::uint64_t maxLength, std::uint64_t& length) {
+  length = 0;
+  auto declared = headers.find("content-length");
+  if (declared != headers.end()) {
+    const std::string& text = declared->second;
+    std::size_t i = text.find_first_not_of(' ');
+    if (i != std::string::npos && text[i] == '+') ++i;
+    std::uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      if (value > (UINT64_MAX - 9) / 10) return BodyFraming::kTooLarge;
+      value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    if (value > maxLength) return BodyFraming::kTooLarge;
+    if (value > 0) {
+      length = value;
+      return BodyFraming::kLength;
+    }
+  }
+  auto coding = headers.find("transfer-encoding");
+  if (coding != headers.end() && EqualsIgnoringCase(coding->second, "chunked")) return BodyFraming::kChunked;
+  return BodyFraming::kNone;
+}
+
+bool ResolvesByName(const std::string& host) {
+  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return !host.empty() && (isLetter(host.front()) || isLetter(host.back()));
+}
+
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
 std::string ToLowerAscii(std::string text) {
@@ -133,6 +162,30 @@ bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port
   pathAndRest = url.substr(authorityEnd);
   if (pathAndRest.empty() || pathAndRest[0] != '/') pathAndRest.insert(0, "/");
   return true;
+}
+
+std::string RawRequestUrl(const std::string& request, const std::string& host) {
+  std::size_t headEnd = FindHeadEnd(request);
+  std::size_t firstLineEnd = request.find(kLineEnd);
+  if (firstLineEnd == std::string::npos) firstLineEnd = request.size();
+  std::string firstLine = request.substr(0, firstLineEnd);
+  std::string target;
+  std::size_t space = firstLine.find(' ');
+  if (space != std::string::npos) {
+    std::size_t end = firstLine.find(' ', space + 1);
+    target = firstLine.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1);
+  }
+  if (ToLowerAscii(target.substr(0, 7)) == "http://") return target;
+  if (target.empty() || target[0] != '/') target = "/";
+
+  HttpHeaderMap headers;
+  if (firstLineEnd < request.size()) {
+    std::size_t linesEnd = headEnd == 0 ? request.size() : headEnd;
+    ParseHeaderLines(request.substr(firstLineEnd + 2, linesEnd - firstLineEnd - 2), headers);
+  }
+  auto hostHeader = headers.find("host");
+  std::string authority = hostHeader != headers.end() && !hostHeader->second.empty() ? hostHeader->second : host;
+  return "http://" + authority + target;
 }
 
 bool RewriteRequestForProxy(const std::string& request, const std::string& host, std::uint16_t port,

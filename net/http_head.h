@@ -22,8 +22,9 @@ std::string BuildRequestHead(const std::string& requestLine, const HttpHeaderMap
                              const std::string& proxyLines);
 
 // Length of the head up to and including the first "\r\n\r\n"; 0 when the
-// bytes hold no blank line yet.
-std::size_t FindHeadEnd(const std::string& bytes);
+// bytes hold no blank line yet. `from` skips bytes already searched (a blank
+// line that straddles it is still found).
+std::size_t FindHeadEnd(const std::string& bytes, std::size_t from = 0);
 
 // Reads the header lines of `lines` (each ended by "\r\n"; reading stops at
 // the first empty line) into `headers`: lines without ":" and empty names are
@@ -42,6 +43,18 @@ int StatusCodeOf(const std::string& statusLine);
 // A decimal header value as a 64-bit number: its leading digits; 0 when none.
 std::int64_t ParseDecimal64(const std::string& text);
 
+// How an answer delimits its body. A "Content-Length" above 0 gives kLength
+// and `length`, or kTooLarge when it is above `maxLength` or does not fit in
+// 64 bits; otherwise "Transfer-Encoding: chunked" (any letter case) gives
+// kChunked; otherwise there is no body to read (kNone).
+enum class BodyFraming { kNone, kLength, kChunked, kTooLarge };
+BodyFraming BodyFramingOf(const HttpHeaderMap& headers, std::uint64_t maxLength, std::uint64_t& length);
+
+// Whether a host is looked up by name rather than read as dotted IPv4 text:
+// a name whose first or last character is a letter (so "1st.example.test"
+// is a name, "127.0.0.1" an address).
+bool ResolvesByName(const std::string& host);
+
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 std::string ToLowerAscii(std::string text);
 
@@ -57,5 +70,11 @@ bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port
 // already carries a port is used as it is) and `proxyLines` after the
 // request line. False when the text has no blank line or its request
 // target is not a path.
+// The URL a complete request text asks for, as the automatic proxy
+// configuration sees it: "http://" + its "Host" header (else `host`) + its
+// request target; an absolute target is taken as it is, a target that is not
+// a path stands for "/".
+std::string RawRequestUrl(const std::string& request, const std::string& host);
+
 bool RewriteRequestForProxy(const std::string& request, const std::string& host, std::uint16_t port,
                             const std::string& proxyLines, std::string& rewritten);

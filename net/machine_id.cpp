@@ -115,9 +115,7 @@ void QueryCpuId(unsigned leaf, unsigned registers[4]) {
 AdapterAddress VolumeSerialBytes() {
   DWORD serial = 0;
   if (!GetVolumeInformationW(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) serial = 0;
-  AdapterAddress bytes = {};
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(serial >> (8 * i));
-  return bytes;
+  return VolumeSerialAddress(serial);
 }
 
 std::vector<AdapterEntry> ListAdapters() {

@@ -84,8 +84,10 @@ bool FindSmbiosEntryPoint(const std::uint8_t* area, std::size_t size, SmbiosTabl
   for (std::size_t offset = 0; offset + 16 <= size; offset += 16) {
     const std::uint8_t* p = area + offset;
     if (offset + 32 <= size && std::memcmp(p, "_SM_", 4) == 0) {
+      // The checksum covers the length the entry point states: 0x1F, or
+      // 0x1E on firmware that followed the 2.1 edition of the standard.
       std::size_t entryLength = p[5];
-      bool valid = entryLength >= 31 && offset + entryLength <= size && SumsToZero(p, entryLength) &&
+      bool valid = offset + entryLength <= size && SumsToZero(p, entryLength) &&
                    std::memcmp(p + 16, "_DMI_", 5) == 0 && SumsToZero(p + 16, 15);
       if (!valid) return false;
       location.length = ReadU16(p + 22);

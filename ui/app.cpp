@@ -31,7 +31,7 @@ ATOM CHApp::InitApplication(HINSTANCE instance, HINSTANCE previous, LPWSTR comma
   windowClass.lpfnWndProc = &CHWindow::WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENU + 1));
   windowClass.lpszClassName = CHWindow::kClassName;
   return RegisterClassExW(&windowClass);
 }

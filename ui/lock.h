@@ -1,6 +1,7 @@
 #pragma once
 // CHLock: a critical section with an entry counter, so that a Leave without a
-// matching Enter is harmless.
+// matching Enter is harmless: a Leave from a thread that does not hold the
+// lock, or one more than its Enters, does nothing.
 
 #include <windows.h>
 
@@ -13,11 +14,15 @@ class CHLock {
 
   void Enter();
   void Leave();
+  // Enters not yet left by the thread that holds the lock; 0 when free.
   LONG EntryCount() const { return count_; }
 
  private:
   CRITICAL_SECTION section_;
   volatile LONG count_ = 0;
+  // The thread that holds the lock, 0 when none. Only the holder writes it,
+  // so a thread that reads its own id is certain to hold the lock.
+  volatile LONG owner_ = 0;
 };
 
 // Holds a CHLock for one scope.

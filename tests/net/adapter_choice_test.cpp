@@ -46,4 +46,18 @@ TEST(AdapterChoice, RanksWiredThenWirelessThenOthersByIndex) {
   }
 }
 
+TEST(AdapterChoice, WithoutAdaptersTheVolumeSerialStandsInLittleEndian) {
+  const struct {
+    std::uint32_t serial;
+    const char* text;
+  } cases[] = {
+      {0x12345678, "785634120000"},
+      {0xA1B2C3D4, "D4C3B2A10000"},
+      {0, "000000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatAdapterAddress(ChooseAdapterAddress({}, VolumeSerialAddress(c.serial))), c.text) << c.text;
+  }
+}
+
 }  // namespace

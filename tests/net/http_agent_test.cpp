@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,13 @@ TEST_F(HttpAgentTest, AnswersAndBodies) {
        "Wikipedia in\r\n\r\nchunks."},
       {"chunked in many small writes", manySmallWrites, true, "Wikipedia in\r\n\r\nchunks."},
       {"neither length nor chunks", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nunframed"}, true, ""},
-      {"closes before the body is complete", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"}, true,
-       "short"},
+      {"length zero", {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, true, ""},
+      {"chunked and empty", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}, true, ""},
+      // A truncated answer is a failed request, not a shorter success.
+      {"closes before the body is complete", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"}, false,
+       ""},
+      {"closes before the last chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"},
+       false, ""},
       {"status line without reason phrase", {"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"}, false, ""},
       {"not found", {"HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno"}, false, ""},
       {"server error", {"HTTP/1.1 500 Oops\r\n\r\n"}, false, ""},
@@ -128,6 +134,28 @@ TEST_F(HttpAgentTest, FollowsARedirectToAnotherHostAndPort) {
   ASSERT_TRUE(agent.Get(kLoopback, first.port(), L"/old", body, nullptr));
   EXPECT_EQ(body, "moved");
   EXPECT_EQ(OnlyRequest(target), StandardHead("GET /new/place?x=1#top HTTP/1.1", "localhost") + "\r\n");
+}
+
+TEST_F(HttpAgentTest, RedirectToAUrlWithoutAPathAsksForTheRoot) {
+  const struct {
+    const char* suffix;
+    const char* requestLine;
+  } cases[] = {
+      {"", "GET / HTTP/1.1"},
+      {"?x=1", "GET /?x=1 HTTP/1.1"},
+  };
+  for (const auto& c : cases) {
+    RecordingHttpServer target;
+    target.Queue("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nroot");
+    RecordingHttpServer first;
+    first.Queue("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(target.port()) + c.suffix +
+                "\r\nContent-Length: 0\r\n\r\n");
+    CHttpAgent agent;
+    std::string body;
+    ASSERT_TRUE(agent.Get(kLoopback, first.port(), L"/old", body, nullptr)) << c.requestLine;
+    EXPECT_EQ(body, "root");
+    EXPECT_EQ(OnlyRequest(target), StandardHead(c.requestLine, "127.0.0.1") + "\r\n");
+  }
 }
 
 TEST_F(HttpAgentTest, RedirectsThatFail) {
@@ -184,6 +212,119 @@ TEST_F(HttpAgentTest, ServerThatNeverAnswersTimesOut) {
   std::string body;
   EXPECT_FALSE(agent.Get(kLoopback, server.port(), L"/slow", body, nullptr));
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A server that is hostile or broken costs at most the request's time limit
+// and the size limits, never an unbounded wait or buffer.
+TEST_F(HttpAgentTest, HostileServersAreCutOff) {
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string trickled = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n" + std::string(40, 'e');
+  std::vector<std::string> bytewise;
+  for (char c : trickled) bytewise.push_back(std::string(1, c));
+  const std::string atTheLimit(CHttpAgent::kMaxBodyBytes, 'L');
+  std::string chunkedAtTheLimit = chunkedHead;
+  for (std::size_t at = 0; at < atTheLimit.size(); at += 0x8000) {
+    chunkedAtTheLimit += "8000\r\n" + atTheLimit.substr(at, 0x8000) + "\r\n";
+  }
+  chunkedAtTheLimit += "0\r\n\r\n";
+
+  const struct {
+    const char* name;
+    ScriptedAnswer answer;
+    int timeLimitSeconds;
+    bool result;
+  } cases[] = {
+      // Limited by size: the time limit is far away, so only the size limit
+      // can end these early.
+      {"endless header lines", {{"HTTP/1.1 200 OK\r\n"}, false, 0, "X-Filler: " + std::string(1000, 'a') + "\r\n"},
+       60, false},
+      {"one endless header line", {{"HTTP/1.1 200 OK\r\nX-Long: "}, false, 0, std::string(1024, 'a')}, 60, false},
+      {"huge Content-Length", {{"HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"}, false, 0,
+                               std::string(1024, 'b')}, 60, false},
+      {"Content-Length one past the limit",
+       {{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(CHttpAgent::kMaxBodyBytes + 1) + "\r\n\r\n",
+         atTheLimit + "!"}}, 60, false},
+      {"Content-Length beyond 64 bits",
+       {{"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nx"}}, 60, false},
+      {"endless chunks", {{chunkedHead}, false, 0, "400\r\n" + std::string(1024, 'c') + "\r\n"}, 60, false},
+      {"one huge chunk", {{chunkedHead + "FFFFFFFFFF\r\n"}, false, 0, std::string(1024, 'd')}, 60, false},
+      {"endless chunk-size line", {{chunkedHead}, false, 0, std::string(1024, '1')}, 60, false},
+      // Limited by time: each byte comes well within the wait for one
+      // receive, the whole answer not within the request's time.
+      {"trickles a valid answer", {bytewise, false, 50}, 1, false},
+      {"says nothing", {{}, true}, 1, false},
+      // Within the limits.
+      {"Content-Length at the limit",
+       {{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(atTheLimit.size()) + "\r\n\r\n", atTheLimit}},
+       60, true},
+      {"chunked body at the limit", {{chunkedAtTheLimit}}, 60, true},
+  };
+  for (const auto& c : cases) {
+    RecordingHttpServer server;
+    server.Queue(c.answer);
+    CHttpAgent agent;
+    ASSERT_TRUE(agent.SetTimeout(30));
+    ASSERT_TRUE(agent.SetExchangeTimeLimit(c.timeLimitSeconds));
+    std::string body;
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(agent.Get(kLoopback, server.port(), L"/report", body, nullptr), c.result) << c.name;
+    ULONGLONG spent = GetTickCount64() - start;
+    if (c.result) {
+      EXPECT_EQ(body, atTheLimit) << c.name;
+    } else {
+      EXPECT_EQ(body, "") << c.name;
+    }
+    // Ended by the size limits, a client reads little of what an endless
+    // server would send in the time limit (system buffers included).
+    EXPECT_LT(server.bytesSent(), 64u << 20) << c.name;
+    std::printf("%-34s %5llu ms, server sent %llu bytes\n", c.name, static_cast<unsigned long long>(spent),
+                static_cast<unsigned long long>(server.bytesSent()));
+  }
+}
+
+TEST_F(HttpAgentTest, ConnectingIsBoundedByTheTimeLimit) {
+  // A listener that never accepts, its backlog filled: the system leaves
+  // further connection attempts unanswered.
+  net_testing::WinsockUser winsock;
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  std::vector<SOCKET> fillers;
+  for (int i = 0; i < 4; ++i) {
+    SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ioctlsocket(filler, FIONBIO, &nonBlocking);
+    connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(filler);
+  }
+  CHttpAgent agent;
+  ASSERT_TRUE(agent.SetExchangeTimeLimit(1));
+  std::string body;
+  ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(agent.Get(kLoopback, ntohs(address.sin_port), L"/", body, nullptr));
+  std::printf("connect to a full backlog: %llu ms\n", static_cast<unsigned long long>(GetTickCount64() - start));
+  for (SOCKET filler : fillers) closesocket(filler);
+  closesocket(listener);
+}
+
+TEST_F(HttpAgentTest, ALargeBodyIsSentWholeThroughPartialSends) {
+  // Far more than the socket takes at once, so that sends come back short.
+  std::string large(4 << 20, 'p');
+  RecordingHttpServer server;
+  server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  CHttpAgent agent;
+  std::string out;
+  ASSERT_TRUE(agent.Post(kLoopback, server.port(), L"/upload", large, out, nullptr));
+  EXPECT_EQ(out, "ok");
+  const std::string request = OnlyRequest(server);
+  ASSERT_GE(request.size(), large.size());
+  EXPECT_EQ(request.size() - request.find("\r\n\r\n") - 4, large.size());
+  EXPECT_TRUE(request.compare(request.size() - large.size(), large.size(), large) == 0);
 }
 
 TEST_F(HttpAgentTest, NothingListeningFails) {
@@ -286,6 +427,18 @@ TEST_F(HttpAgentTest, ShortOrStoppedDownloadsFail) {
   }
 }
 
+TEST_F(HttpAgentTest, GetToFileFailsWhenTheDownloadIsShort) {
+  RecordingHttpServer server;
+  server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'h'));
+  testing_support::TempFolder folder;
+  std::wstring file = folder.Join(L"short.bin");
+  CHttpAgent agent;
+  ProgressLog log;
+  EXPECT_FALSE(agent.GetToFile(kLoopback, server.port(), L"/file", file.c_str(), Progress, &log, nullptr));
+  ASSERT_FALSE(log.percents.empty());
+  EXPECT_EQ(log.percents.back(), -1);
+}
+
 TEST_F(HttpAgentTest, StepByStepRequestKeepsSurplusBytesBuffered) {
   RecordingHttpServer server;
   server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nX-Mixed-Case: Value\r\n\r\nabcdef");
@@ -367,12 +520,44 @@ TEST_F(HttpAgentTest, RawRequestsDirectAndThroughAProxy) {
   }
 }
 
+TEST_F(HttpAgentTest, ReceiveBodyOfAnEmptyChunkedAnswerFails) {
+  RecordingHttpServer server;
+  server.Queue("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+  CHttpAgent agent;
+  ASSERT_TRUE(agent.OpenRequest("127.0.0.1", server.port(), "GET", "/", "HTTP/1.1"));
+  ASSERT_TRUE(agent.SendRequest());
+  std::string body = "stale";
+  EXPECT_FALSE(agent.ReceiveBody(body));
+  EXPECT_EQ(body, "");
+}
+
+TEST_F(HttpAgentTest, ARefusedChunkSizeKeepsThePreviousOne) {
+  RecordingHttpServer server;
+  server.Queue("0123456789");
+  CHttpAgent agent;
+  ASSERT_TRUE(agent.SetChunkSize(3));
+  EXPECT_FALSE(agent.SetChunkSize(0x200001));
+  // Without a head read, every ReceiveSome is one receive of the chunk size.
+  ASSERT_TRUE(agent.SendRawRequest("127.0.0.1", server.port(), "GET / HTTP/1.1\r\n\r\n"));
+  std::string piece, all;
+  ASSERT_TRUE(agent.ReceiveSome(piece));
+  EXPECT_EQ(piece, "012");
+  all = piece;
+  while (agent.ReceiveSome(piece)) {
+    EXPECT_LE(piece.size(), 3u);
+    all += piece;
+  }
+  EXPECT_EQ(all, "0123456789");
+}
+
 TEST_F(HttpAgentTest, SettingsAndReferenceCounting) {
   auto* agent = new CHttpAgent;
   EXPECT_FALSE(agent->SetChunkSize(0x200001));
   EXPECT_FALSE(agent->SetChunkSize(0));
   EXPECT_TRUE(agent->SetChunkSize(0x200000));
   EXPECT_TRUE(agent->SetTimeout(5));
+  EXPECT_FALSE(agent->SetExchangeTimeLimit(0));
+  EXPECT_TRUE(agent->SetExchangeTimeLimit(1));
   EXPECT_FALSE(agent->OpenRequest("127.0.0.1", 80, "GET", "", "HTTP/1.1"));
   EXPECT_FALSE(agent->OpenRequest(nullptr, 80, "GET", "/", "HTTP/1.1"));
   EXPECT_EQ(agent->GetStatusCode(), 404) << "no status line yet";

@@ -48,6 +48,66 @@ TEST(HttpHead, StatusCodeIsTheNumberBetweenTheFirstTwoSpaces) {
 TEST(HttpHead, FindsTheEndOfTheHead) {
   EXPECT_EQ(FindHeadEnd("HTTP/1.1 200 OK\r\n\r\nbody"), 19u);
   EXPECT_EQ(FindHeadEnd("HTTP/1.1 200 OK\r\nA: b\r\n"), 0u);
+  // Resuming where an earlier search stopped still finds a blank line that
+  // began before that point.
+  const std::string head = "HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody";
+  for (std::size_t from = 0; from <= 24; ++from) EXPECT_EQ(FindHeadEnd(head, from), 25u) << from;
+}
+
+TEST(HttpHead, BodyFramingAndItsLimit) {
+  const struct {
+    const char* name;
+    HttpHeaderMap headers;
+    BodyFraming framing;
+    std::uint64_t length;
+  } cases[] = {
+      {"length", {{"content-length", "12"}}, BodyFraming::kLength, 12},
+      {"length at the limit", {{"content-length", "1000"}}, BodyFraming::kLength, 1000},
+      {"length past the limit", {{"content-length", "1001"}}, BodyFraming::kTooLarge, 0},
+      {"length beyond 64 bits", {{"content-length", "184467440737095516160"}}, BodyFraming::kTooLarge, 0},
+      {"length zero", {{"content-length", "0"}}, BodyFraming::kNone, 0},
+      {"negative length", {{"content-length", "-5"}}, BodyFraming::kNone, 0},
+      {"chunked", {{"transfer-encoding", "Chunked"}}, BodyFraming::kChunked, 0},
+      {"a length wins over chunks", {{"content-length", "3"}, {"transfer-encoding", "chunked"}},
+       BodyFraming::kLength, 3},
+      {"zero length and chunks", {{"content-length", "0"}, {"transfer-encoding", "chunked"}},
+       BodyFraming::kChunked, 0},
+      {"other coding", {{"transfer-encoding", "gzip"}}, BodyFraming::kNone, 0},
+      {"nothing", {}, BodyFraming::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    std::uint64_t length = 99;
+    EXPECT_EQ(BodyFramingOf(c.headers, 1000, length), c.framing) << c.name;
+    EXPECT_EQ(length, c.length) << c.name;
+  }
+}
+
+TEST(HttpHead, HostsAreLookedUpByNameWhenTheyStartOrEndWithALetter) {
+  const struct {
+    const char* host;
+    bool byName;
+  } cases[] = {
+      {"stats.example.test", true}, {"1st.example.test", true}, {"4399.test", true}, {"localhost", true},
+      {"a.1", true},                {"127.0.0.1", false},       {"10.0.0.255", false}, {"2130706433", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolvesByName(c.host), c.byName) << c.host;
+}
+
+TEST(HttpHead, UrlOfARawRequest) {
+  const struct {
+    const char* request;
+    const char* url;
+  } cases[] = {
+      {"GET /raw?x=1 HTTP/1.1\r\nHost: named.test\r\n\r\n", "http://named.test/raw?x=1"},
+      {"POST /p HTTP/1.1\r\nhost: named.test:8080\r\nX: y\r\n\r\nbody", "http://named.test:8080/p"},
+      {"GET /no-host HTTP/1.1\r\n\r\n", "http://given.test/no-host"},
+      {"GET /no-blank-line HTTP/1.1\r\nHost: named.test\r\n", "http://named.test/no-blank-line"},
+      {"GET http://absolute.test:81/a HTTP/1.1\r\n\r\n", "http://absolute.test:81/a"},
+      {"OPTIONS * HTTP/1.1\r\nHost: named.test\r\n\r\n", "http://named.test/"},
+      {"garbage", "http://given.test/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RawRequestUrl(c.request, "given.test"), c.url) << c.request;
 }
 
 TEST(HttpHead, DecimalValues) {

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -102,10 +103,28 @@ bool LoopbackListener::SendBytes(SOCKET socket, const std::string& bytes) {
   return true;
 }
 
+bool LoopbackListener::SendWhileRunning(SOCKET socket, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (stop_) return false;
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket, &set);
+    timeval limit = {0, kPollMs * 1000};
+    if (select(0, nullptr, &set, nullptr, &limit) <= 0) continue;
+    // Steps that a writable socket takes without blocking for long.
+    int step = static_cast<int>(std::min<std::size_t>(bytes.size() - sent, 64 * 1024));
+    int count = send(socket, bytes.data() + sent, step, 0);
+    if (count <= 0) return false;
+    sent += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
 std::string LoopbackListener::ReadRequest(SOCKET socket) {
   std::string bytes;
   std::size_t wanted = 0;
-  char piece[4096];
+  std::vector<char> piece(64 * 1024);
   // A generous limit: a client that says nothing for this long is gone.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!stop_ && std::chrono::steady_clock::now() < deadline) {
@@ -115,9 +134,9 @@ std::string LoopbackListener::ReadRequest(SOCKET socket) {
       if (bytes.size() >= wanted) break;
     }
     if (!WaitReadable(socket, kPollMs)) continue;
-    int count = recv(socket, piece, sizeof piece, 0);
+    int count = recv(socket, piece.data(), static_cast<int>(piece.size()), 0);
     if (count <= 0) break;
-    bytes.append(piece, static_cast<std::size_t>(count));
+    bytes.append(piece.data(), static_cast<std::size_t>(count));
   }
   return bytes;
 }
@@ -162,7 +181,14 @@ void RecordingHttpServer::Serve(SOCKET client, const std::string&) {
     }
   }
   for (const std::string& piece : answer.pieces) {
-    if (!SendBytes(client, piece)) return;
+    if (answer.pauseMs > 0) Sleep(answer.pauseMs);
+    if (!SendWhileRunning(client, piece)) return;
+    bytesSent_ += piece.size();
+  }
+  while (!answer.repeat.empty() && !stopping()) {
+    if (answer.pauseMs > 0) Sleep(answer.pauseMs);
+    if (!SendWhileRunning(client, answer.repeat)) return;
+    bytesSent_ += answer.repeat.size();
   }
   if (answer.hold) HoldUntilStopped();
 }

@@ -42,6 +42,9 @@ class LoopbackListener {
   void HoldUntilStopped();
 
   static bool SendBytes(SOCKET socket, const std::string& bytes);
+  // As SendBytes, but gives up when the server stops while the client reads
+  // nothing.
+  bool SendWhileRunning(SOCKET socket, const std::string& bytes);
   // Reads one request head and its body; empty when the peer sends none.
   std::string ReadRequest(SOCKET socket);
 
@@ -59,9 +62,13 @@ class LoopbackListener {
 
 // One scripted answer: its pieces are written with separate sends, then the
 // connection is closed, or held open without a word until the server stops.
+// A hostile server pauses before every piece (trickles) or sends `repeat`
+// again and again after the pieces until the client goes away.
 struct ScriptedAnswer {
   std::vector<std::string> pieces;
   bool hold = false;
+  int pauseMs = 0;
+  std::string repeat = std::string();
 };
 
 class RecordingHttpServer : public LoopbackListener {
@@ -72,6 +79,8 @@ class RecordingHttpServer : public LoopbackListener {
 
   void Queue(ScriptedAnswer answer);
   void Queue(const std::string& wholeAnswer) { Queue(ScriptedAnswer{{wholeAnswer}}); }
+  // Answer bytes that the clients took (or the system buffered for them).
+  std::uint64_t bytesSent() const { return bytesSent_; }
 
  protected:
   void Serve(SOCKET client, const std::string& request) override;
@@ -80,6 +89,7 @@ class RecordingHttpServer : public LoopbackListener {
   std::mutex answersMutex_;
   std::deque<ScriptedAnswer> answers_;
   ScriptedAnswer fallback_;
+  std::atomic<std::uint64_t> bytesSent_{0};
 };
 
 // Takes requests in the absolute form ("GET http://127.0.0.1:port/path"),

@@ -90,11 +90,13 @@ TEST(UserProxySettings, ReportGoesThroughTheManualProxy) {
 
 // A configuration script on a loopback server; the client asks WinHTTP for
 // every request which proxy the script picks.
-std::string ScriptAnswer(const std::string& choice) {
-  std::string script = "function FindProxyForURL(url, host) { return \"" + choice + "\"; }\n";
+std::string ScriptAnswerRunning(const std::string& body) {
+  std::string script = "function FindProxyForURL(url, host) { " + body + " }\n";
   return "HTTP/1.1 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\nContent-Length: " +
          std::to_string(script.size()) + "\r\n\r\n" + script;
 }
+
+std::string ScriptAnswer(const std::string& choice) { return ScriptAnswerRunning("return \"" + choice + "\";"); }
 
 TEST(UserProxySettings, ConfigurationScriptChoosesTheProxyPerRequest) {
   net_testing::UserProxySettingsScope scope;
@@ -123,6 +125,31 @@ TEST(UserProxySettings, ConfigurationScriptChoosesTheProxyPerRequest) {
     EXPECT_EQ(proxy.requests().size() - proxiedBefore, c.viaProxy) << c.name;
     proxiedBefore = proxy.requests().size();
   }
+}
+
+// The script sees the URL that a raw request names itself: its target and
+// its Host header, not only the host it is sent to.
+TEST(UserProxySettings, RawRequestAsksTheScriptForItsOwnUrl) {
+  net_testing::UserProxySettingsScope scope;
+  RecordingHttpServer service(ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nraw"}});
+  TestHttpProxy proxy;
+  RecordingHttpServer scriptServer(ScriptedAnswer{{ScriptAnswerRunning(
+      "if (host == \"localhost\" && url.indexOf(\"/raw-target\") >= 0) return \"PROXY 127.0.0.1:" +
+      std::to_string(proxy.port()) + "\"; return \"DIRECT\";")}});
+  ProxySettings settings;
+  settings.autoConfigUrl = "http://127.0.0.1:" + std::to_string(scriptServer.port()) + "/proxy.pac";
+  ASSERT_TRUE(scope.Write(settings));
+
+  CHttpAgent agent;
+  const std::string request = "GET /raw-target HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  ASSERT_TRUE(agent.SendRawRequest("127.0.0.1", service.port(), request.c_str()));
+  ASSERT_TRUE(agent.ReceiveResponseHead());
+  std::string body;
+  ASSERT_TRUE(agent.ReceiveBody(body));
+  EXPECT_EQ(body, "raw");
+  EXPECT_EQ(OnlyRequest(proxy), "GET http://localhost:" + std::to_string(service.port()) +
+                                    "/raw-target HTTP/1.1\r\nProxy-Connection: Keep-Alive\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(OnlyRequest(service), request);
 }
 
 TEST(UserProxySettings, DetectionWithoutAnAnswerGoesDirect) {

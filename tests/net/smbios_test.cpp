@@ -137,6 +137,38 @@ Bytes BiosAreaWithSmbiosEntry(std::size_t offset) {
   return area;
 }
 
+// Firmware that followed the 2.1 edition of the standard states an entry
+// point length of 0x1E; its checksum covers the length stated.
+TEST(Smbios, EntryPointLengthIsTheOneStated) {
+  const struct {
+    const char* name;
+    std::uint8_t stated;
+    std::size_t summed;
+    bool found;
+  } cases[] = {
+      {"0x1F", 0x1F, 0x1F, true},
+      {"0x1E of a 2.1 entry point", 0x1E, 0x1E, true},
+      {"0x1E with a checksum over 0x1F bytes", 0x1E, 0x1F, false},
+      {"0x1F with a checksum over 0x1E bytes", 0x1F, 0x1E, false},
+  };
+  for (const auto& c : cases) {
+    Bytes area = BiosAreaWithSmbiosEntry(0x100);
+    std::uint8_t* e = &area[0x100];
+    e[5] = c.stated;
+    e[6] = 2;  // version 2.1
+    e[7] = 1;
+    e[30] = 0x21;  // BCD revision, outside a 0x1E-byte entry point
+    FixChecksum(e + 16, 15, 5);
+    FixChecksum(e, c.summed, 4);
+    SmbiosTableLocation location;
+    EXPECT_EQ(FindSmbiosEntryPoint(area.data(), area.size(), location), c.found) << c.name;
+    if (c.found) {
+      EXPECT_EQ(location.address, 0xE1000u) << c.name;
+      EXPECT_EQ(location.count, 42) << c.name;
+    }
+  }
+}
+
 TEST(Smbios, EntryPointsInTheBiosArea) {
   SmbiosTableLocation location;
   Bytes area = BiosAreaWithSmbiosEntry(0x5A0);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <gdiplus.h>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -503,6 +506,140 @@ TEST(DrawSkinTextTest, WithoutFontDrawsInTheDefaultFontButMeasuresInTheDcFont) {
 
   SelectObject(target.dc(), previous);
   DeleteObject(bigFont);
+}
+
+// A layered window's back buffer: 32 bits, transparent where nothing is drawn.
+struct LayeredSurface {
+  CHBitmap surface;
+  LayeredSurface(int width, int height) {
+    surface.CreateSurface(width, height, 32);
+    surface.SelectIntoDC();
+  }
+  HDC dc() const { return surface.dc(); }
+  const BYTE* At(int x, int y) const {
+    GdiFlush();
+    return surface.PixelAt(x, y);
+  }
+};
+
+// A big, heavy font, so that glyph stems cover whole pixels.
+struct HeavyFont {
+  HFONT font;
+  explicit HeavyFont(int height) {
+    LOGFONTW logFont = IconTitleLogFont();
+    logFont.lfHeight = -height;
+    logFont.lfWeight = FW_BLACK;
+    font = CreateFontIndirectW(&logFont);
+  }
+  ~HeavyFont() { DeleteObject(font); }
+};
+
+// Points the test program's import of one GDI+ function elsewhere for the
+// life of the object, so that a test sees what is asked of GDI+ where Wine
+// does not draw it (Wine draws no ellipsis).
+class ImportPatch {
+ public:
+  ImportPatch(const char* dll, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    void* real = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(dll), name));
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); real && d->Name; ++d) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+      for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); t->u1.Function; ++t) {
+        if (reinterpret_cast<void*>(t->u1.Function) == real) slot_ = reinterpret_cast<void**>(&t->u1.Function);
+      }
+    }
+    if (!slot_) return;
+    original_ = *slot_;
+    Write(replacement);
+  }
+  ~ImportPatch() {
+    if (slot_) Write(original_);
+  }
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+
+  bool patched() const { return slot_ != nullptr; }
+  void* original() const { return original_; }
+
+ private:
+  void Write(void* value) {
+    DWORD previous;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &previous);
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, previous, &previous);
+  }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+using SetTrimmingFunction = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpStringFormat*, Gdiplus::StringTrimming);
+SetTrimmingFunction g_realSetTrimming = nullptr;
+std::vector<Gdiplus::StringTrimming> g_trimmings;
+
+Gdiplus::GpStatus WINGDIPAPI RecordTrimming(Gdiplus::GpStringFormat* format, Gdiplus::StringTrimming trimming) {
+  g_trimmings.push_back(trimming);
+  return g_realSetTrimming(format, trimming);
+}
+
+// The back buffer of a layered window starts transparent: the text's own
+// alpha shows where glyphs cover whole pixels, and must stay below 255.
+TEST(DrawSkinTextTest, TextOnALayeredSurfaceHasAlphaFE) {
+  const std::string png = EncodePng(1, 1, true, {0xFFFFFFFF});
+  CHBitmap keepsGdiplus;
+  ASSERT_TRUE(keepsGdiplus.LoadFromBytes(png.data(), png.size()));
+  HeavyFont heavy(48);
+  TextStyle style;
+  style.font = heavy.font;
+  style.color = RGB(255, 255, 255);
+  style.text = L"H";
+  LayeredSurface target(120, 70);
+  DrawSkinText(RECT{0, 0, 120, 70}, nullptr, nullptr, target.dc(), style);
+  int opaque = 0, alphaFE = 0, brightest = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const BYTE* p = target.At(x, y);
+      opaque += p[3] == 0xFF;
+      alphaFE += p[3] == 0xFE;
+      brightest = std::max<int>(brightest, std::max<int>(p[0], std::max<int>(p[1], p[2])));
+    }
+  EXPECT_EQ(opaque, 0);
+  EXPECT_GT(alphaFE, 100);   // the stems of the H
+  EXPECT_EQ(brightest, 0xFE);  // white, premultiplied by 0xFE
+}
+
+TEST(DrawSkinTextTest, WordEllipsisFlagOnALayeredSurface) {
+  const std::string png = EncodePng(1, 1, true, {0xFFFFFFFF});
+  CHBitmap keepsGdiplus;
+  ASSERT_TRUE(keepsGdiplus.LoadFromBytes(png.data(), png.size()));
+  ImportPatch patch("gdiplus.dll", "GdipSetStringFormatTrimming", reinterpret_cast<void*>(&RecordTrimming));
+  ASSERT_TRUE(patch.patched());
+  g_realSetTrimming = reinterpret_cast<SetTrimmingFunction>(patch.original());
+  const struct {
+    UINT32 align;
+    std::vector<Gdiplus::StringTrimming> asked;
+  } cases[] = {
+      {0x20, {}},
+      {0x20 | 0x40000, {Gdiplus::StringTrimmingEllipsisWord}},
+      {0x40000, {Gdiplus::StringTrimmingEllipsisWord}},
+  };
+  for (const auto& c : cases) {
+    g_trimmings.clear();
+    TextStyle style;
+    style.color = RGB(255, 255, 255);
+    style.align = c.align;
+    LayeredSurface target(300, 40);
+    DrawSkinText(RECT{0, 0, 120, 40}, L"Alpha Beta Gamma Delta Epsilon", nullptr, target.dc(), style);
+    EXPECT_EQ(g_trimmings, c.asked) << std::hex << c.align;
+    // Drawn, and only inside its rectangle.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 300; ++x) (x < 120 ? inside : outside) += target.At(x, y)[3] != 0;
+    EXPECT_GT(inside, 50) << std::hex << c.align;
+    EXPECT_EQ(outside, 0) << std::hex << c.align;
+  }
 }
 
 }  // namespace

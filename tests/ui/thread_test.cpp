@@ -172,6 +172,29 @@ TEST(CHLockTest, LeaveWithoutEnterIsHarmless) {
   EXPECT_EQ(lock.EntryCount(), 0);
 }
 
+TEST(CHLockTest, LeaveFromAThreadThatDoesNotHoldItDoesNothing) {
+  CHLock lock;
+  lock.Enter();
+  CHThread stranger;
+  ASSERT_TRUE(stranger.Start([&](CHThread*) { lock.Leave(); }));
+  stranger.WaitWithMessages();
+  EXPECT_EQ(lock.EntryCount(), 1);
+
+  // The holder still keeps a third thread out until it leaves.
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CHThread third;
+  ASSERT_TRUE(third.Start([&](CHThread*) {
+    CHLockGuard guard(lock);
+    SetEvent(entered);
+  }));
+  EXPECT_EQ(WaitForSingleObject(entered, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+  lock.Leave();
+  EXPECT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+  third.WaitWithMessages();
+  EXPECT_EQ(lock.EntryCount(), 0);
+  CloseHandle(entered);
+}
+
 TEST(CHLockTest, ExcludesOtherThreads) {
   CHLock lock;
   long counter = 0;

@@ -91,6 +91,19 @@ TEST_F(WindowTest, RegisteringTheClassTwiceFails) {
   EXPECT_EQ(GetApp(), &app);
 }
 
+TEST_F(WindowTest, TheWindowClassAsRegistered) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), CHWindow::kClassName, &windowClass));
+  EXPECT_EQ(windowClass.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(windowClass.hbrBackground), 5);  // system colour 4 plus one
+  EXPECT_EQ(windowClass.hCursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_EQ(windowClass.hIcon, nullptr);
+  EXPECT_EQ(windowClass.cbClsExtra, 0);
+  EXPECT_EQ(windowClass.cbWndExtra, 0);
+  EXPECT_EQ(windowClass.lpszMenuName, nullptr);
+}
+
 TEST_F(WindowTest, MessagesBeforeNcCreateGoToTheSystemDefault) {
   RecordingWindow window;
   ASSERT_TRUE(CreatePopup(window));
