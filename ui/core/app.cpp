@@ -1,8 +1,8 @@
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 #include <commctrl.h>
 
-#include "ui/window.h"
+#include "ui/core/window.h"
 
 namespace {
 CHApp* g_app = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/lock.h"
+#include "ui/core/lock.h"
 
 CHLock::CHLock() { InitializeCriticalSection(&section_); }
 

@@ -1,4 +1,4 @@
-#include "ui/thread.h"
+#include "ui/core/thread.h"
 
 #include <process.h>
 

@@ -1,4 +1,4 @@
-#include "ui/window.h"
+#include "ui/core/window.h"
 
 const wchar_t CHWindow::kClassName[] = L"CHWindow";
 const wchar_t CHWindow::kBindingProperty[] = L"CHWindow";
@@ -140,8 +140,10 @@ LRESULT CHWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return OnNotify(wParam, lParam);
   }
   if (message == WM_NCDESTROY) {
+    HWND window = hwnd_;
     LRESULT result = OnNcDestroy(wParam, lParam);
     Detach();
+    OnFinalMessage(window);
     return result;
   }
   switch (message) {

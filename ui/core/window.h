@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "ui/window_messages.h"
+#include "ui/core/window_messages.h"
 
 class CHWindow {
  public:
@@ -25,6 +25,10 @@ class CHWindow {
 
   virtual void OnAttached() {}
   virtual void OnDetached() {}
+  // The last call for a window: after WM_NCDESTROY and the unbinding.
+  // Objects that own themselves may delete themselves here; nothing touches
+  // the object after it.
+  virtual void OnFinalMessage(HWND) {}
   // After WM_WINDOWPOSCHANGED when the size may have changed.
   virtual void OnResized() {}
   // Asked first when this object's window sends a WM_NOTIFY; nonzero ends it.

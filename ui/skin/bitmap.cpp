@@ -1,6 +1,6 @@
-#include "ui/bitmap.h"
+#include "ui/skin/bitmap.h"
 
-#include "ui/gdiplus_session.h"
+#include "ui/skin/gdiplus_session.h"
 
 #include <gdiplus.h>
 #include <vfw.h>

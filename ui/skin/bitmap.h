@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "ui/color_adjust.h"
+#include "ui/skin/color_adjust.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "ui/color_adjust.h"
+#include "ui/skin/color_adjust.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ui/default_fonts.h"
+#include "ui/skin/default_fonts.h"
 
-#include "ui/lock.h"
+#include "ui/core/lock.h"
 
 #include <map>
 #include <utility>

@@ -8,5 +8,6 @@
 HFONT SharedIconTitleFont(LONG weight, bool underline);
 // The system's icon-title font description (LOGFONTW of 92 bytes).
 LOGFONTW IconTitleLogFont();
-// What text without a font of its own is drawn in: weight 400.
+// The toolkit's one default font: what text without a font of its own is
+// drawn in and what every back buffer starts with. Weight 400.
 inline HFONT DefaultTextFont() { return SharedIconTitleFont(400, false); }

@@ -1,6 +1,6 @@
-#include "ui/gdiplus_session.h"
+#include "ui/skin/gdiplus_session.h"
 
-#include "ui/lock.h"
+#include "ui/core/lock.h"
 
 #include <gdiplus.h>
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ui/ui_messages.h"  // WM_UI_SKINCHANGED
+#include "ui/tree/ui_messages.h"  // WM_UI_SKINCHANGED
 
 class CHBitmap;
 

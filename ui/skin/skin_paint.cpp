@@ -1,9 +1,9 @@
-#include "ui/skin_paint.h"
+#include "ui/skin/skin_paint.h"
 
 #include "sys/unique_handle.h"
-#include "ui/bitmap.h"
-#include "ui/default_fonts.h"
-#include "ui/gdiplus_session.h"
+#include "ui/skin/bitmap.h"
+#include "ui/skin/default_fonts.h"
+#include "ui/skin/gdiplus_session.h"
 
 #include <gdiplus.h>
 

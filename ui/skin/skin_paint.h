@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/resource.h"
+#include "ui/skin/resource.h"
 
 struct SkinTextSize {
   int width = 0;

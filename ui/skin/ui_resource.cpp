@@ -1,9 +1,9 @@
-#include "ui/ui_resource.h"
+#include "ui/skin/ui_resource.h"
 
 #include "sys/conversion.h"
 #include "sys/unique_handle.h"
-#include "ui/default_fonts.h"
-#include "ui/uir_package.h"
+#include "ui/skin/default_fonts.h"
+#include "ui/skin/uir_package.h"
 
 #include <json/reader.h>
 

@@ -3,9 +3,9 @@
 // by section, and decodes images and creates fonts on first use; it owns them
 // all and hands out borrowed pointers.
 
-#include "ui/bitmap.h"
-#include "ui/color_adjust.h"
-#include "ui/resource.h"
+#include "ui/skin/bitmap.h"
+#include "ui/skin/color_adjust.h"
+#include "ui/skin/resource.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/uir_package.h"
+#include "ui/skin/uir_package.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/alpha_clear.h"
+#include "ui/tree/alpha_clear.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/back_buffer.h"
+#include "ui/tree/back_buffer.h"
 
 BackBuffer::~BackBuffer() { Release(); }
 

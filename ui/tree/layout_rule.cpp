@@ -1,4 +1,4 @@
-#include "ui/layout_rule.h"
+#include "ui/tree/layout_rule.h"
 
 RECT PlaceInParent(const LayoutSpec& spec, const RECT& parent, bool fixedOrigin) {
   RECT placed{};

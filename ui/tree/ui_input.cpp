@@ -7,7 +7,7 @@
 
 #include <commctrl.h>
 
-#include "ui/ui_object.h"
+#include "ui/tree/ui_object.h"
 
 namespace {
 

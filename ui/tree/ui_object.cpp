@@ -1,41 +1,23 @@
 // The element tree: construction and destruction, layout, state changes,
 // tooltip hooks and the notification path up to the host window.
 
-#include "ui/ui_object.h"
+#include "ui/tree/ui_object.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 
-namespace {
+#include "ui/skin/default_fonts.h"
 
-struct ElementFonts {
-  HFONT normal = nullptr;
-  HFONT bold = nullptr;
-  ElementFonts() {
-    LOGFONTW font{};
-    SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0);
-    font.lfWeight = FW_NORMAL;
-    normal = CreateFontIndirectW(&font);
-    font.lfWeight = FW_BOLD;
-    bold = CreateFontIndirectW(&font);
-  }
-};
-
-// Made on the first construction of an element; kept until the process ends.
-const ElementFonts& SharedFonts() {
-  static const ElementFonts fonts;
-  return fonts;
-}
-
-}  // namespace
-
-HFONT UIObject::DefaultFont() { return SharedFonts().normal; }
-HFONT UIObject::DefaultBoldFont() { return SharedFonts().bold; }
+// The element fonts are the process's shared icon-title fonts; the first
+// element makes them.
+HFONT UIObject::DefaultFont() { return DefaultTextFont(); }
+HFONT UIObject::DefaultBoldFont() { return SharedIconTitleFont(FW_BOLD, false); }
 
 UIObject::UIObject() {
   previousProc_ = &DefWindowProcW;
-  SharedFonts();
+  DefaultFont();
+  DefaultBoldFont();
 }
 
 UIObject::~UIObject() {

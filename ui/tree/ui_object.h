@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "sys/unique_handle.h"
-#include "ui/back_buffer.h"
-#include "ui/layout_rule.h"
-#include "ui/ui_messages.h"
-#include "ui/window.h"
+#include "ui/tree/back_buffer.h"
+#include "ui/tree/layout_rule.h"
+#include "ui/tree/ui_messages.h"
+#include "ui/core/window.h"
 
 class IResource;
 namespace Json {
@@ -125,7 +125,8 @@ class UIObject : public CHWindow {
   // false (timer left running) when there is no host or it is hidden.
   static bool KillTimer(UIObject* element, UINT_PTR timerId);
 
-  // The shared element fonts (icon-title font at weight 400 and 700).
+  // The shared element fonts (icon-title font at weight 400 and 700), the
+  // same handles as DefaultTextFont and SharedIconTitleFont hand out.
   static HFONT DefaultFont();
   static HFONT DefaultBoldFont();
 

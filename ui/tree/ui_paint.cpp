@@ -2,8 +2,8 @@
 // plain windows (WM_PAINT, copied to the screen with BitBlt) and
 // per-pixel-alpha layered windows (WM_UI_REDRAWLAYERED, UpdateLayeredWindow).
 
-#include "ui/alpha_clear.h"
-#include "ui/ui_object.h"
+#include "ui/tree/alpha_clear.h"
+#include "ui/tree/ui_object.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Element timers: window timers of the host whose ids map to the element
 // that registered them.
 
-#include "ui/ui_object.h"
+#include "ui/tree/ui_object.h"
 
 UINT_PTR UIObject::SetTimer(UIObject* element, UINT intervalMs, UIObject* target) {
   UIObject* host = element ? element->FindHost() : nullptr;
