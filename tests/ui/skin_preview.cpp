@@ -287,7 +287,8 @@ bool RenderControl(const Control& c, const std::wstring& folder) {
 bool RenderEditBoxes(const std::wstring& folder) {
   tree_testing::EnsureWindowClass();
   UIObject host;
-  if (!host.Create(nullptr, L"preview", CHWindow::kClassName, WS_POPUP, 0, 0, 0, 420, 200, nullptr)) return false;
+  // Made empty and then sized, so that the host takes its client area.
+  if (!host.Create(nullptr, L"preview", CHWindow::kClassName, WS_POPUP, 0, 0, 0, 0, 0, nullptr)) return false;
   MoveWindow(host.GetHwnd(), -2000, -2000, 420, 200, FALSE);
   const wchar_t* const path = L"C:\\Program Files\\Orvell\\ZanticGC";
   CXEdit* edits[3];
