@@ -81,7 +81,7 @@ Started Start(const std::wstring& commandLine, const std::wstring& outputPath) {
   return started;
 }
 
-struct Run {
+struct Finished {
   bool finished = false;
   DWORD exitCode = 0;
   double seconds = 0;
@@ -89,8 +89,8 @@ struct Run {
 };
 
 // Runs a command to its end (at most `timeoutMs`, then it is ended).
-Run RunToEnd(const std::wstring& commandLine, const std::wstring& outputPath, DWORD timeoutMs = 180000) {
-  Run run;
+Finished RunToEnd(const std::wstring& commandLine, const std::wstring& outputPath, DWORD timeoutMs = 180000) {
+  Finished run;
   const auto start = std::chrono::steady_clock::now();
   Started started = Start(commandLine, outputPath);
   if (!started.process) return run;
@@ -253,10 +253,10 @@ class Faults : public testing::Test {
   void Pack(const std::wstring& path, const std::vector<ZipItem>& items) {
     ASSERT_TRUE(WriteInstaller(path, InstallerStub(), ConfigText(), MakeZip(items)));
   }
-  Run Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base), NextOutput()); }
+  Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base), NextOutput()); }
   // The uninstaller runs from a copy outside the folder, as the real one
   // moves itself to the temporary folder first.
-  Run Uninstall() {
+  Finished Uninstall() {
     const std::wstring relocated = temp.Join(L"unins000-" + std::to_wstring(runs) + L".exe");
     if (!CopyFileW(At(L"unins000.exe").c_str(), relocated.c_str(), FALSE)) return {};
     return RunToEnd(UninstallCommand(relocated), NextOutput());
@@ -270,6 +270,7 @@ class Faults : public testing::Test {
       if (item.name.back() == '/') continue;
       std::wstring name = testing_support::Wide(item.name);
       EXPECT_EQ(Content(At(name)), item.content) << item.name;
+      std::replace(name.begin(), name.end(), L'/', L'\\');
       files.push_back(At(name));
     }
     Json::Value config;
@@ -308,7 +309,7 @@ TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
                    {"res.data", Filler(12 * 1024 * 1024, 'r')},
                    {"zz.txt", "last"}});
   StatsService stats;
-  const Run run = Install(installer);
+  const Finished run = Install(installer);
   std::printf("[ faults ] small drive %ls (%s, %llu KiB free): install ended in %.1f s\n", drive.root().c_str(),
               drive.kind.c_str(), freeBefore / 1024, run.seconds);
   ASSERT_TRUE(run.finished) << run.output;
@@ -342,7 +343,7 @@ TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
 
   // Registered: the update removes it before extracting.
   ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
-  Run run = Install(installer);
+  Finished run = Install(installer);
   EXPECT_EQ(run.exitCode, 8u) << run.output;
   ExpectInstalled(earlier);
 
@@ -383,7 +384,7 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   UniqueHandle loader = StartWaitingProgram(other, At(L"bin\\Hubframe.dll"));
   ASSERT_TRUE(loader);
 
-  Run run = Install(installer);
+  Finished run = Install(installer);
   ASSERT_TRUE(run.finished) << run.output;
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   EXPECT_EQ(WaitForSingleObject(launcher.get(), 60000), WAIT_OBJECT_0);
@@ -453,7 +454,7 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
   ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
 
-  Run second = Install(installer);
+  Finished second = Install(installer);
   ASSERT_TRUE(second.finished) << second.output;
   EXPECT_EQ(second.exitCode, 0u) << second.output;
   ExpectInstalled(product);
@@ -468,7 +469,7 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
   EXPECT_LE(leftOver.size(), 1u);
   for (const std::wstring& zip : leftOver) DeleteFileW((GetTempFolder() + zip).c_str());
 
-  const Run uninstall = Uninstall();
+  const Finished uninstall = Uninstall();
   EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
   ExpectUninstalled();
 }
@@ -508,11 +509,11 @@ class StatisticsFaults : public Faults {
     SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(port)).c_str());
     const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
     Pack(installer, product);
-    const Run install = Install(installer);
+    const Finished install = Install(installer);
     ASSERT_TRUE(install.finished) << install.output;
     EXPECT_EQ(install.exitCode, 0u) << install.output;
     ExpectInstalled(product);
-    const Run uninstall = Uninstall();
+    const Finished uninstall = Uninstall();
     ASSERT_TRUE(uninstall.finished) << uninstall.output;
     EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
     ExpectUninstalled();
@@ -529,20 +530,24 @@ TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
     { net_testing::RecordingHttpServer gone; closed = gone.port(); }
     InstallAndUninstall("down", closed);
   }
+  // Each server answers the install's report with its first answer and the
+  // uninstall's with its second.
   struct Garbage {
     const char* label;
-    std::string answer;
+    std::string installAnswer, uninstallAnswer;
   };
   const char notHttp[] = "\x16\x03\x01\x00\xFFgarbage\r\n\r\n";
   const char undecodable[] = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n\x00\x00\x00\x10not zlib";
   const Garbage garbage[] = {
-      {"not HTTP", std::string(notHttp, sizeof notHttp - 1)},
-      {"an answer that does not decode", std::string(undecodable, sizeof undecodable - 1)},
-      {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort"},
-      {"broken chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n"},
+      {"not HTTP, then an answer that does not decode", std::string(notHttp, sizeof notHttp - 1),
+       std::string(undecodable, sizeof undecodable - 1)},
+      {"a body cut short, then broken chunks", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n"},
   };
   for (const Garbage& g : garbage) {
-    net_testing::RecordingHttpServer server{net_testing::ScriptedAnswer{{g.answer}}};
+    net_testing::RecordingHttpServer server;
+    server.Queue(g.installAnswer);
+    server.Queue(g.uninstallAnswer);
     InstallAndUninstall(g.label, server.port());
     EXPECT_EQ(server.connectionCount(), 2) << g.label;  // one report each, no retries
   }
