@@ -76,8 +76,6 @@ void RemoveInstallationTraces(const std::wstring& shortcutName) {
 
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-namespace {
-// The Unix path of a Windows path, through Wine's own export.
 std::wstring UnixPath(const std::wstring& path) {
   using Convert = char*(CDECL*)(const wchar_t*);
   const auto convert = reinterpret_cast<Convert>(
@@ -90,7 +88,34 @@ std::wstring UnixPath(const std::wstring& path) {
   HeapFree(GetProcessHeap(), 0, unix);
   return result;
 }
-}  // namespace
+
+std::string RunUnixScript(const std::string& script, DWORD timeoutMs) {
+  testing_support::TempFolder temp;
+  const std::wstring scriptPath = temp.Join(L"script.sh"), resultPath = temp.Join(L"result.txt");
+  if (!testing_support::WriteFileBytes(scriptPath, script)) return {};
+  const std::wstring unixScript = UnixPath(scriptPath), unixResult = UnixPath(resultPath);
+  if (unixScript.empty() || unixResult.empty()) return {};
+  std::wstring line = L"sh \"" + unixScript + L"\" \"" + unixResult + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    return {};
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  // The script writes its result beside and renames it, so a partly written
+  // file is never read.
+  std::string result;
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    if (testing_support::ReadFileBytes(resultPath, result)) {
+      while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
+      return result;
+    }
+    Sleep(50);
+  }
+  return {};
+}
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
   const std::wstring from = UnixPath(target), to = UnixPath(link);

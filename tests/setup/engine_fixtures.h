@@ -67,6 +67,16 @@ bool PathExists(const std::wstring& path);
 // follows it as Windows follows a junction; the link is made by starting the
 // system's ln. True once the link shows as a reparse point.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// The Unix path of a Windows path, through Wine's own export; empty where
+// there is none.
+std::wstring UnixPath(const std::wstring& path);
+
+// Runs a shell script of the Unix side (mounting, links) and returns what it
+// writes (without the final line break) to the file named by its first
+// argument, or an empty text when it writes none within `timeoutMs`. Wine does not wait for Unix
+// programs, so the script tells when it is done through that file.
+std::string RunUnixScript(const std::string& script, DWORD timeoutMs = 60000);
+
 // The *.zip files directly in the temporary folder.
 std::vector<std::wstring> TemporaryZipFiles();
 

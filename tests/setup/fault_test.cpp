@@ -1,0 +1,582 @@
+// The installer when the machine misbehaves: a disk that fills up during
+// the extraction, product files that other programs hold, an installer
+// killed half-way and started again, and a statistics service that is down,
+// silent, slow or talks nonsense. Each case runs the real installer program
+// and its uninstaller as separate processes against real files, the
+// prefix's registry and real sockets, and checks that what was there before
+// is still there.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <type_traits>
+
+#include "net/http_agent.h"
+#include "setup/post_install.h"
+#include "setup/uninstaller_config.h"
+#include "sys/known_folders.h"
+#include "sys/reg_key.h"
+#include "sys/shell_file_ops.h"
+#include "sys/unique_handle.h"
+#include "tests/common/test_support.h"
+#include "tests/net/loopback_servers.h"
+#include "tests/setup/engine_fixtures.h"
+
+using namespace engine_testing;
+using testing_support::Quote;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::Utf8;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// ---- How the tests run the installer and its uninstaller.
+//
+// The installer file is the engine demo's image with the payload appended:
+// it installs and uninstalls through the same engines and host interface as
+// the installer window's buttons. Running the installer program itself
+// instead means packing on Corvane.exe and the command lines "/q /D <base>"
+// and "<uninstaller> /q"; nothing else here changes.
+std::wstring InstallerStub() { return EngineDemoProgram(); }
+std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
+std::wstring InstallCommand(const std::wstring& installer, const std::wstring& base) {
+  return Quote(installer) + L" install " + Quote(installer) + L" " + Quote(InstallFolderBelow(base));
+}
+std::wstring UninstallCommand(const std::wstring& uninstaller) { return Quote(uninstaller) + L" uninstall"; }
+
+// A started program whose output goes to a file.
+struct Started {
+  UniqueHandle process;
+  std::wstring outputPath;
+  std::string Output() const {
+    std::string bytes;
+    ReadFileBytes(outputPath, bytes);
+    return bytes;
+  }
+};
+
+Started Start(const std::wstring& commandLine, const std::wstring& outputPath) {
+  Started started;
+  started.outputPath = outputPath;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  UniqueHandle output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!output) return started;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output.get();
+  startup.hStdError = output.get();
+  PROCESS_INFORMATION info{};
+  std::wstring line = commandLine;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    CloseHandle(info.hThread);
+    started.process.reset(info.hProcess);
+  }
+  return started;
+}
+
+struct Finished {
+  bool finished = false;
+  DWORD exitCode = 0;
+  double seconds = 0;
+  std::string output;
+};
+
+// Runs a command to its end (at most `timeoutMs`, then it is ended).
+Finished RunToEnd(const std::wstring& commandLine, const std::wstring& outputPath, DWORD timeoutMs = 180000) {
+  Finished run;
+  const auto start = std::chrono::steady_clock::now();
+  Started started = Start(commandLine, outputPath);
+  if (!started.process) return run;
+  run.finished = WaitForSingleObject(started.process.get(), timeoutMs) == WAIT_OBJECT_0;
+  if (!run.finished) {
+    TerminateProcess(started.process.get(), 99);
+    WaitForSingleObject(started.process.get(), 10000);
+  }
+  GetExitCodeProcess(started.process.get(), &run.exitCode);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.output = started.Output();
+  return run;
+}
+
+// ---- Fixtures
+
+const char kNameUtf8[] = "Zantic \xE6\xB8\xB8\xE6\x88\x8F\xE6\xA8\xA1\xE6\x8B\x9F\xE5\x99\xA8";
+
+std::string ConfigText() {
+  return std::string("{\"channel\":30077,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
+                     "\"ZanticGC.exe\",\"name\":\"") + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
+}
+
+bool KeyExists(HKEY root, const wchar_t* path) {
+  RegKey key;
+  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
+}
+
+std::wstring RegisteredUninstallString() {
+  RegKey key;
+  wchar_t buffer[600] = {};
+  DWORD count = 600;
+  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kReadAccess) || key.ReadString(L"UninstallString", buffer, count)) {
+    return L"<missing>";
+  }
+  return buffer;
+}
+
+std::string Content(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return "<missing>";
+  return bytes;
+}
+
+// Data that deflate shrinks well, so that big products make small installers.
+std::string Filler(size_t size, char seed) {
+  std::string bytes(size, seed);
+  for (size_t i = 0; i < size; i += 4093) bytes[i] = static_cast<char>(i / 4093);
+  return bytes;
+}
+
+// The names directly in a folder, without "." and "..".
+std::vector<std::wstring> Listing(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Reports go to a loopback server for the life of the object; afterwards
+// they are off.
+struct StatsService {
+  net_testing::WinsockUser winsock;
+  net_testing::RecordingHttpServer server{
+      net_testing::ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}};
+  StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(server.port())).c_str()); }
+  ~StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L""); }
+};
+
+// A drive letter of the prefix mapped to a small file system that the test
+// mounts: tmpfs where the machine allows it, else a loop-mounted ext2 image.
+// Needs root on the Unix side; where neither mount works, `skipReason` says
+// why.
+class SmallDrive {
+ public:
+  SmallDrive(const TempFolder& temp, unsigned mebibytes) {
+    wchar_t prefix[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH)) {
+      skipReason = "WINEPREFIX is not set, so no drive letter can be added";
+      return;
+    }
+    for (wchar_t letter = L'R'; letter <= L'Y' && root_.empty(); ++letter) {
+      const std::wstring candidate = std::wstring(1, letter) + L":";
+      if (GetDriveTypeW((candidate + L"\\").c_str()) == DRIVE_NO_ROOT_DIR) root_ = candidate;
+    }
+    if (root_.empty()) {
+      skipReason = "no free drive letter between R: and Y:";
+      return;
+    }
+    const std::wstring mountPoint = temp.Join(L"small-drive");
+    CreateDirectoryW(mountPoint.c_str(), nullptr);
+    mountPoint_ = Utf8(UnixPath(mountPoint));
+    image_ = Utf8(UnixPath(temp.path())) + "/small-drive.img";
+    link_ = Utf8(prefix) + "/dosdevices/" + static_cast<char>(towlower(root_[0])) + ":";
+    const std::string size = std::to_string(mebibytes);
+    kind = RunUnixScript(
+        "say() { echo \"$1\" > \"$R.part\"; mv \"$R.part\" \"$R\"; exit 0; }\n"
+        "R=$1; dir='" + mountPoint_ + "'; image='" + image_ + "'; link='" + link_ + "'\n"
+        "if mount -t tmpfs -o size=" + size + "m corvane-small-drive \"$dir\" 2>/dev/null; then kind=tmpfs\n"
+        "elif dd if=/dev/zero of=\"$image\" bs=1M count=" + size + " 2>/dev/null && mkfs.ext2 -q -F -m 0 \"$image\" "
+        "&& mount -o loop \"$image\" \"$dir\" 2>/dev/null; then kind=ext2\n"
+        "else say \"none: $(mount -t tmpfs -o size=1m corvane-small-drive \"$dir\" 2>&1 | head -1)\"; fi\n"
+        "chmod 777 \"$dir\"; ln -sfn \"$dir\" \"$link\" || say \"none: cannot link $link\"\n"
+        "say \"$kind\"\n");
+    if (kind != "tmpfs" && kind != "ext2") {
+      skipReason = "cannot mount a small file system here (tmpfs or a loop-mounted ext2 image): " +
+                   (kind.empty() ? std::string("the mount script did not answer") : kind);
+      kind.clear();
+      return;
+    }
+    for (int i = 0; i < 100 && GetDriveTypeW((root_ + L"\\").c_str()) == DRIVE_NO_ROOT_DIR; ++i) Sleep(50);
+  }
+  ~SmallDrive() {
+    if (link_.empty()) return;
+    RunUnixScript("rm -f '" + link_ + "'; umount '" + mountPoint_ + "' 2>/dev/null || umount -l '" + mountPoint_ +
+                  "' 2>/dev/null; rm -f '" + image_ + "'; echo done > \"$1.part\"; mv \"$1.part\" \"$1\"\n");
+  }
+  bool ok() const { return !kind.empty(); }
+  const std::wstring& root() const { return root_; }
+  ULONGLONG FreeBytes() const {
+    ULARGE_INTEGER free = {};
+    GetDiskFreeSpaceExW((root_ + L"\\").c_str(), &free, nullptr, nullptr);
+    return free.QuadPart;
+  }
+
+  std::string kind;        // "tmpfs" or "ext2" once mounted
+  std::string skipReason;
+
+ private:
+  std::wstring root_;      // "R:"
+  std::string mountPoint_, image_, link_;
+};
+
+class Faults : public testing::Test {
+ protected:
+  TempFolder temp;
+  std::wstring base = temp.Join(L"Program Files (x86)");
+  std::wstring folder = InstallFolderBelow(base);
+  std::wstring installer = temp.Join(L"ZanticGC-setup.exe");
+  int runs = 0;
+
+  void SetUp() override {
+    RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
+    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");  // reports off unless a case turns them on
+  }
+  void TearDown() override {
+    RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
+    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");
+  }
+
+  std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+  std::wstring NextOutput() { return temp.Join(L"output-" + std::to_wstring(++runs) + L".txt"); }
+
+  void Pack(const std::wstring& path, const std::vector<ZipItem>& items) {
+    ASSERT_TRUE(WriteInstaller(path, InstallerStub(), ConfigText(), MakeZip(items)));
+  }
+  Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base), NextOutput()); }
+  // The uninstaller runs from a copy outside the folder, as the real one
+  // moves itself to the temporary folder first.
+  Finished Uninstall() {
+    const std::wstring relocated = temp.Join(L"unins000-" + std::to_wstring(runs) + L".exe");
+    if (!CopyFileW(At(L"unins000.exe").c_str(), relocated.c_str(), FALSE)) return {};
+    return RunToEnd(UninstallCommand(relocated), NextOutput());
+  }
+
+  // What a correct installation of `items` looks like, with an uninstaller
+  // that records its files in archive order.
+  void ExpectInstalled(const std::vector<ZipItem>& items) {
+    std::vector<std::wstring> files;
+    for (const ZipItem& item : items) {
+      if (item.name.back() == '/') continue;
+      std::wstring name = testing_support::Wide(item.name);
+      EXPECT_EQ(Content(At(name)), item.content) << item.name;
+      std::replace(name.begin(), name.end(), L'/', L'\\');
+      files.push_back(At(name));
+    }
+    Json::Value config;
+    ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+    EXPECT_EQ(ConfigInstallFolder(config), folder);
+    EXPECT_EQ(ConfigPathList(config, "files"), files);
+    EXPECT_EQ(RegisteredUninstallString(), At(L"unins000.exe"));
+  }
+  void ExpectUninstalled() {
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  }
+};
+
+}  // namespace
+
+// ---- A full disk
+
+TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
+  SmallDrive drive(temp, 8);
+  if (!drive.ok()) GTEST_SKIP() << drive.skipReason;
+  base = drive.root() + L"\\Program Files (x86)";
+  folder = InstallFolderBelow(base);
+  // What the user keeps in the folder is not the installer's to remove.
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
+  const ULONGLONG freeBefore = drive.FreeBytes();
+  ASSERT_GT(freeBefore, 0u) << "the drive does not show";
+
+  // Small files first, then one that does not fit: the disk fills during
+  // the extraction with files of this installation already written.
+  Pack(installer, {{"ZanticGC.exe", "launcher"},
+                   {"bin/", ""},
+                   {"bin/Hubframe.dll", Filler(64 * 1024, 'h')},
+                   {"res.data", Filler(12 * 1024 * 1024, 'r')},
+                   {"zz.txt", "last"}});
+  StatsService stats;
+  const Finished run = Install(installer);
+  std::printf("[ faults ] small drive %ls (%s, %llu KiB free): install ended in %.1f s\n", drive.root().c_str(),
+              drive.kind.c_str(), freeBefore / 1024, run.seconds);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 8u) << run.output;
+  EXPECT_NE(run.output.find("error 8"), std::string::npos) << run.output;
+
+  EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"notes.txt"});
+  EXPECT_EQ(Content(At(L"notes.txt")), "my notes");
+  EXPECT_EQ(drive.FreeBytes(), freeBefore);  // nothing left behind, not even a partial file
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  const auto requests = stats.server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("&op=1&"), std::string::npos);
+  EXPECT_NE(requests[0].find("&e=8 "), std::string::npos) << requests[0];
+}
+
+TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
+  GTEST_SKIP() << "Defect in the install worker and the extraction: an update first removes the registered "
+                  "earlier installation and only then extracts, so a full disk leaves no product at all; and a "
+                  "file of an unregistered earlier copy is truncated by the extraction and then deleted by the "
+                  "rollback. Enable once the extraction keeps replaced files until it succeeds.";
+  SmallDrive drive(temp, 8);
+  if (!drive.ok()) GTEST_SKIP() << drive.skipReason;
+  base = drive.root() + L"\\Program Files (x86)";
+  folder = InstallFolderBelow(base);
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"res.data", "resources 1"}};
+  const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
+  Pack(earlierInstaller, earlier);
+  Pack(installer, {{"ZanticGC.exe", "launcher 2"}, {"res.data", Filler(12 * 1024 * 1024, 'r')}});
+
+  // Registered: the update removes it before extracting.
+  ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+  Finished run = Install(installer);
+  EXPECT_EQ(run.exitCode, 8u) << run.output;
+  ExpectInstalled(earlier);
+
+  // Not registered (its registration was lost): the extraction replaces its
+  // files one by one.
+  RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
+  run = Install(installer);
+  EXPECT_EQ(run.exitCode, 8u) << run.output;
+  for (const ZipItem& item : earlier) EXPECT_EQ(Content(At(testing_support::Wide(item.name))), item.content) << item.name;
+}
+
+// ---- Product files held by other programs
+
+TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWorks) {
+  const std::string helper = [] {
+    std::string bytes;
+    ReadFileBytes(TestHelperProgram(), bytes);
+    return bytes;
+  }();
+  ASSERT_FALSE(helper.empty());
+  const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher 2"},
+                                        {"bin/", ""},
+                                        {"bin/Hubframe.dll", "module 2"},
+                                        {"res.data", "resources 2"}};
+  Pack(installer, product);
+
+  // An earlier copy whose launcher runs and whose module another program
+  // (not one of the product's) has loaded; the launcher is ended, the module
+  // can only be moved aside.
+  ASSERT_TRUE(CreateFolderTree(At(L"bin")));
+  ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), helper));
+  ASSERT_TRUE(CopyFileW((testing_support::TestProgramFolder() + L"\\corvane_test_module.dll").c_str(),
+                        At(L"bin\\Hubframe.dll").c_str(), FALSE));
+  UniqueHandle launcher = StartWaitingProgram(At(L"ZanticGC.exe"));
+  ASSERT_TRUE(launcher);
+  const std::wstring other = temp.Join(L"OtherProgram" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), other.c_str(), FALSE));
+  UniqueHandle loader = StartWaitingProgram(other, At(L"bin\\Hubframe.dll"));
+  ASSERT_TRUE(loader);
+
+  Finished run = Install(installer);
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(WaitForSingleObject(launcher.get(), 60000), WAIT_OBJECT_0);
+  ExpectInstalled(product);
+  // The other program still runs with the old module, which stays beside
+  // the new one until it lets go.
+  EXPECT_EQ(WaitForSingleObject(loader.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(PathExists(At(L"bin\\Hubframe.dll.old")));
+  TerminateProcess(loader.get(), 1);
+  WaitForSingleObject(loader.get(), 60000);
+  DeleteFileW(At(L"bin\\Hubframe.dll.old").c_str());
+
+  // A data file that another program keeps open without sharing can be
+  // neither replaced, deleted nor moved: the update fails, and the held
+  // file and the user's own file keep their contents.
+  ASSERT_EQ(Uninstall().exitCode, 0u);
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
+  ASSERT_TRUE(WriteFileBytes(At(L"res.data"), "resources 1"));
+  {
+    UniqueHandle held(CreateFileW(At(L"res.data").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    run = Install(installer);
+  }
+  ASSERT_TRUE(run.finished) << run.output;
+  EXPECT_EQ(run.exitCode, 8u) << run.output;
+  EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"notes.txt", L"res.data"}));
+  EXPECT_EQ(Content(At(L"res.data")), "resources 1");
+  EXPECT_EQ(Content(At(L"notes.txt")), "my notes");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+
+  // Released again, the same installer goes through.
+  run = Install(installer);
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  ExpectInstalled(product);
+}
+
+// ---- Killed and started again
+
+TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
+  const std::vector<ZipItem> product = {{"bin/", ""},
+                                        {"bin/Hubframe.dll", "module"},
+                                        {"ZanticGC.exe", "launcher"},
+                                        {"res.data", Filler(8 * 1024 * 1024, 'r')},
+                                        {"zz/", ""},
+                                        {"zz/last.txt", "last"}};
+  Pack(installer, product);
+  // The product runs from the folder: the extraction ends it on reaching its
+  // file and pauses, which gives a moment in the middle of the extraction to
+  // kill the installer in.
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"ZanticGC.exe").c_str(), FALSE));
+  UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
+  ASSERT_TRUE(running);
+  const auto zipsBefore = TemporaryZipFiles();
+
+  Started first = Start(InstallCommand(installer, base), NextOutput());
+  ASSERT_TRUE(first.process);
+  HANDLE either[] = {running.get(), first.process.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0) << first.Output();
+  ASSERT_TRUE(TerminateProcess(first.process.get(), 1));
+  ASSERT_EQ(WaitForSingleObject(first.process.get(), 60000), WAIT_OBJECT_0);
+  // It was killed half-way: no uninstaller, no registration, the last entry
+  // not written.
+  ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
+  ASSERT_FALSE(PathExists(At(L"unins000.exe")));
+  ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
+
+  Finished second = Install(installer);
+  ASSERT_TRUE(second.finished) << second.output;
+  EXPECT_EQ(second.exitCode, 0u) << second.output;
+  ExpectInstalled(product);
+
+  // The killed run could not delete its temporary archive; nothing else of
+  // it is left over.
+  std::vector<std::wstring> leftOver;
+  for (const std::wstring& zip : TemporaryZipFiles()) {
+    if (std::find(zipsBefore.begin(), zipsBefore.end(), zip) == zipsBefore.end()) leftOver.push_back(zip);
+  }
+  std::printf("[ faults ] temporary archives left by the killed run: %zu\n", leftOver.size());
+  EXPECT_LE(leftOver.size(), 1u);
+  for (const std::wstring& zip : leftOver) DeleteFileW((GetTempFolder() + zip).c_str());
+
+  const Finished uninstall = Uninstall();
+  EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
+  ExpectUninstalled();
+}
+
+// ---- A statistics service that misbehaves
+
+namespace {
+
+// Accepts and answers a head one byte at a time, each byte well within any
+// single wait, for as long as the client listens.
+class TricklingServer : public net_testing::LoopbackListener {
+ public:
+  TricklingServer() { Start(); }
+  ~TricklingServer() override { Stop(); }
+
+ protected:
+  void Serve(SOCKET client, const std::string&) override {
+    if (!SendBytes(client, "HTTP/1.1 200 OK\r\nX-Padding: ")) return;
+    while (!stopping() && SendBytes(client, "x")) Sleep(500);
+  }
+};
+
+// True once the client bounds a whole request in time, not only each wait.
+template <class Agent, class = void>
+struct BoundsWholeRequests : std::false_type {};
+template <class Agent>
+struct BoundsWholeRequests<Agent, std::void_t<decltype(Agent::kDefaultExchangeSeconds)>> : std::true_type {};
+
+}  // namespace
+
+class StatisticsFaults : public Faults {
+ protected:
+  // Installs and uninstalls with reports going to `port`; both must finish
+  // with their full results whatever the service does.
+  void InstallAndUninstall(const char* label, std::uint16_t port) {
+    SCOPED_TRACE(label);
+    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(port)).c_str());
+    const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
+    Pack(installer, product);
+    const Finished install = Install(installer);
+    ASSERT_TRUE(install.finished) << install.output;
+    EXPECT_EQ(install.exitCode, 0u) << install.output;
+    ExpectInstalled(product);
+    const Finished uninstall = Uninstall();
+    ASSERT_TRUE(uninstall.finished) << uninstall.output;
+    EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
+    ExpectUninstalled();
+    std::printf("[ faults ] statistics service %s: install %.1f s, uninstall %.1f s\n", label, install.seconds,
+                uninstall.seconds);
+  }
+};
+
+TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
+  net_testing::WinsockUser winsock;
+  {
+    // Down: a port that nobody listens on any more.
+    std::uint16_t closed = 0;
+    { net_testing::RecordingHttpServer gone; closed = gone.port(); }
+    InstallAndUninstall("down", closed);
+  }
+  // Each server answers the install's report with its first answer and the
+  // uninstall's with its second.
+  struct Garbage {
+    const char* label;
+    std::string installAnswer, uninstallAnswer;
+  };
+  const char notHttp[] = "\x16\x03\x01\x00\xFFgarbage\r\n\r\n";
+  const char undecodable[] = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n\x00\x00\x00\x10not zlib";
+  const Garbage garbage[] = {
+      {"not HTTP, then an answer that does not decode", std::string(notHttp, sizeof notHttp - 1),
+       std::string(undecodable, sizeof undecodable - 1)},
+      {"a body cut short, then broken chunks", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n"},
+  };
+  for (const Garbage& g : garbage) {
+    net_testing::RecordingHttpServer server;
+    server.Queue(g.installAnswer);
+    server.Queue(g.uninstallAnswer);
+    InstallAndUninstall(g.label, server.port());
+    EXPECT_EQ(server.connectionCount(), 2) << g.label;  // one report each, no retries
+  }
+  {
+    // Every answer sends the client back to the same place.
+    net_testing::RecordingHttpServer server;
+    const std::string loop = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(server.port()) +
+                             "/clt_v2_set\r\nContent-Length: 0\r\n\r\n";
+    for (int i = 0; i < 40; ++i) server.Queue(loop);
+    InstallAndUninstall("redirecting in a loop", server.port());
+    EXPECT_EQ(server.connectionCount(), 2 * (1 + CHttpAgent::kMaxRedirects));
+  }
+}
+
+TEST_F(StatisticsFaults, SilentOrTricklingPastTheTimeOuts) {
+  if (!BoundsWholeRequests<CHttpAgent>::value) {
+    GTEST_SKIP() << "Defect in the HTTP client: only each single wait is bounded (30 s), not the request, so a "
+                    "service that trickles its answer keeps the install and the uninstall waiting for ever, and "
+                    "one that says nothing costs 30 s per report. Enables itself once the client bounds a whole "
+                    "request.";
+  }
+  net_testing::WinsockUser winsock;
+  {
+    // Accepts, reads the request and never answers.
+    net_testing::RecordingHttpServer silent{net_testing::ScriptedAnswer{{}, true}};
+    InstallAndUninstall("silent", silent.port());
+  }
+  {
+    TricklingServer trickling;
+    InstallAndUninstall("trickling one byte every 500 ms", trickling.port());
+  }
+}
