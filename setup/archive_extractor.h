@@ -3,16 +3,60 @@
 // aside whatever holds a target file, recording every file and folder it
 // creates, and undoing all of it when an entry fails.
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "setup/uninstaller_config.h"
 
-// Extracts every entry of the ZIP file at `zipPath` into `folder`. True on
-// success. On failure (the archive does not open, an entry name is empty or
-// leaves the folder, a folder or file cannot be created, a short write) the
-// files and folders written so far are removed again and false is returned.
-// An entry that cannot be opened for reading is skipped but still recorded.
-bool ExtractArchive(const std::wstring& zipPath, const std::wstring& folder, InstallManifest& manifest);
+// A ZIP archive read in place from a range of an open file (the installer
+// itself): nothing is copied anywhere before it is unpacked. The file handle
+// must stay open while the object lives.
+class ProductArchive {
+ public:
+  ProductArchive() = default;
+  ~ProductArchive();
+  ProductArchive(const ProductArchive&) = delete;
+  ProductArchive& operator=(const ProductArchive&) = delete;
+
+  // Opens the `size` bytes at `offset` of `file` as a ZIP archive and checks
+  // its directory: every entry name must be terminated within 1,023 bytes,
+  // not empty, stay inside the installation folder and name no device, and
+  // every file entry must be stored or deflated without encryption. False
+  // when the archive does not open or an entry fails these checks; nothing
+  // is written either way.
+  bool Open(HANDLE file, uint64_t offset, uint64_t size);
+
+  // Extracts every entry into `folder`. True on success. On failure (an entry
+  // that does not open or inflate, a folder or file that cannot be created, a
+  // short write) the files and folders written so far are removed again and
+  // false is returned.
+  bool Extract(const std::wstring& folder, InstallManifest& manifest);
+
+  // The position of the I/O layer inside the range (minizip reads through it).
+  struct Range {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t position = 0;
+  };
+
+ private:
+  bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest);
+  bool ExtractFile(const std::wstring& path, InstallManifest& manifest);
+  bool CreateFolder(const std::wstring& path);
+  void RollBack(const InstallManifest& manifest);
+
+  Range range_;
+  void* zip_ = nullptr;       // unzFile
+  bool empty_ = false;        // an archive of nothing but its end record
+  // Folders that the extraction created without recording them (parents of
+  // a recorded folder, folders that only the files' names imply), removed
+  // when it rolls back.
+  std::vector<std::wstring> createdFolders_;
+};
 
 // Deletes every recorded file, then removes the recorded folders that are
 // empty, deepest first.
