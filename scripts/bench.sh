@@ -22,19 +22,21 @@ work=$CORVANE_BUILD_DIR/bench
 drive_c=$WINEPREFIX/drive_c
 mkdir -p "$work"
 
-# --- The reference product: 148 entries (49 folders), ~54 MB installed,
+# --- The reference product: 149 entries (50 folders), ~54 MB installed,
 # ~42 MB compressed; a few large files and many small ones, incompressible
 # and compressible. Generated deterministically, once.
 product=$work/product
+# The writers stop reading once they have enough: the generators' broken pipes
+# are expected.
 random_bytes() { # seed count
-  openssl enc -aes-128-ctr -nosalt -pass "pass:$1" -pbkdf2 </dev/zero 2>/dev/null | head -c "$2"
+  (openssl enc -aes-128-ctr -nosalt -pass "pass:$1" -pbkdf2 </dev/zero 2>/dev/null || true) | head -c "$2"
 }
 text_bytes() { # seed count: log-like lines, compressing about 4:1
   local words
   words=$(random_bytes "$1" 200000 | od -An -tx4 -w4 -v | tr -d ' ')
-  for _ in $(seq 1 $(($2 / 200000 + 1))); do
+  (for _ in $(seq 1 $(($2 / 200000 + 1))); do
     echo "$words" | awk -v s="$1" '{ printf "%s level %d entry %s state=%d ok\n", s, NR % 97, $1, NR % 13 }'
-  done | head -c "$2"
+  done || true) | head -c "$2"
 }
 if [ ! -f "$work/product.complete" ]; then
   rm -rf "$product" && mkdir -p "$product"
@@ -73,10 +75,12 @@ shortcut_name="Zantic Bench"
 cat >"$work/config.json" <<EOF
 {"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"$shortcut_name"}],"taskbar":[{"file":"ZanticGC.exe","name":"$shortcut_name"}]},"theme":"default"}
 EOF
-# CORVANE_BENCH_OURS=engine-demo times the engine demo instead of Corvane.exe.
+# CORVANE_BENCH_OURS=engine-demo times the engine demo instead of Corvane.exe;
+# CORVANE_BENCH_ENGINE_DEMO names another engine-demo.exe to time (an older
+# build, for before-and-after figures).
 ours_kind=${CORVANE_BENCH_OURS:-engine-demo}
 stub=$bin/Corvane.exe
-[ "$ours_kind" = corvane ] || stub=$bin/engine-demo.exe
+[ "$ours_kind" = corvane ] || stub=${CORVANE_BENCH_ENGINE_DEMO:-$bin/engine-demo.exe}
 rm -f "$work/ours-setup.exe"
 run_wine "$bin/corvane-pack.exe" pack --stub "$(winpath "$stub")" --config "$(winpath "$work/config.json")" \
   --folder "$(winpath "$(cd "$product" && pwd)")" --out "$(winpath "$work/ours-setup.exe")" >/dev/null
@@ -132,7 +136,7 @@ if [ "$ours_kind" = corvane ]; then
   ours_root_linux=$drive_c/bench/ours/Orvell/ZanticGC
 else
   ours_root=$ours_dir
-  ours_install=("$bin/engine-demo.exe" install "$(winpath "$work/ours-setup.exe")" "$ours_dir")
+  ours_install=("$stub" install "$(winpath "$work/ours-setup.exe")" "$ours_dir")
   ours_uninstall=("$ours_root\\unins000.exe" uninstall)
   ours_root_linux=$drive_c/bench/ours
 fi

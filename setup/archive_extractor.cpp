@@ -2,7 +2,9 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,23 +31,47 @@ using ProductArchiveRange = ProductArchive::Range;
 // (they do not depend on the file pointer) and never pass the range's end.
 voidpf ZCALLBACK OpenRange(voidpf opaque, const void*, int) { return opaque; }
 
+// Reads `count` bytes at `at` of the range's file; the count of bytes read.
+DWORD ReadFileAt(HANDLE file, uint64_t at, char* buffer, DWORD count) {
+  DWORD total = 0;
+  while (total < count) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at + total);
+    where.OffsetHigh = static_cast<DWORD>((at + total) >> 32);
+    DWORD done = 0;
+    if (!ReadFile(file, buffer + total, count - total, &done, &where) || done == 0) break;
+    total += done;
+  }
+  return total;
+}
+
+// minizip reads the directory a few bytes at a time and entry data in small
+// chunks: both are served from one window of the file read ahead.
 uLong ZCALLBACK ReadRange(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* range = static_cast<ProductArchiveRange*>(stream);
   if (range->position >= range->size) return 0;
   const uint64_t left = range->size - range->position;
-  DWORD want = static_cast<DWORD>(left < size ? left : size);
-  DWORD total = 0;
-  while (total < want) {
-    const uint64_t at = range->offset + range->position + total;
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD done = 0;
-    if (!ReadFile(range->file, static_cast<char*>(buffer) + total, want - total, &done, &where) || done == 0) break;
-    total += done;
+  const DWORD want = static_cast<DWORD>(left < size ? left : size);
+  char* out = static_cast<char*>(buffer);
+  std::string& window = range->window;
+  const bool inWindow = range->position >= range->windowStart &&
+                        range->position + want <= range->windowStart + window.size();
+  DWORD done = 0;
+  if (inWindow) {
+    std::memcpy(out, window.data() + (range->position - range->windowStart), want);
+    done = want;
+  } else if (want >= ProductArchiveRange::kWindowSize) {
+    done = ReadFileAt(range->file, range->offset + range->position, out, want);
+  } else {
+    const uint64_t fill = std::min<uint64_t>(ProductArchiveRange::kWindowSize, left);
+    window.resize(static_cast<size_t>(fill));
+    window.resize(ReadFileAt(range->file, range->offset + range->position, window.data(), static_cast<DWORD>(fill)));
+    range->windowStart = range->position;
+    done = std::min<DWORD>(want, static_cast<DWORD>(window.size()));
+    std::memcpy(out, window.data(), done);
   }
-  range->position += total;
-  return total;
+  range->position += done;
+  return done;
 }
 
 uLong ZCALLBACK WriteRange(voidpf, voidpf, const void*, uLong) { return 0; }
@@ -127,8 +153,8 @@ std::wstring CheckedEntryName(unzFile zip) {
 
 // False on a short write, and on entry data that do not inflate: a damaged
 // archive must not leave a damaged product behind as if all went well.
-bool CopyEntry(unzFile zip, FILE* file) {
-  std::vector<char> buffer(kCopyBufferSize);
+bool CopyEntry(unzFile zip, FILE* file, std::vector<char>& buffer) {
+  buffer.resize(kCopyBufferSize);
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
     if (read == 0) return true;
@@ -139,12 +165,11 @@ bool CopyEntry(unzFile zip, FILE* file) {
 
 // An archive without entries is only its end record, which the ZIP reader
 // does not find when it starts at the first byte of the range.
-bool IsEmptyZip(ProductArchiveRange range) {
+bool IsEmptyZip(const ProductArchiveRange& range) {
   constexpr uint64_t kEndRecord = 22;
   if (range.size < kEndRecord || range.size > kEndRecord + 0xFFFF) return false;
   std::string bytes(static_cast<size_t>(range.size), '\0');
-  range.position = 0;
-  if (ReadRange(nullptr, &range, bytes.data(), static_cast<uLong>(bytes.size())) != bytes.size()) return false;
+  if (ReadFileAt(range.file, range.offset, bytes.data(), static_cast<DWORD>(bytes.size())) != bytes.size()) return false;
   if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
   auto le16 = [&bytes](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
   return le16(8) == 0 && le16(10) == 0 && kEndRecord + le16(20) == bytes.size();
@@ -160,7 +185,10 @@ ProductArchive::~ProductArchive() {
 }
 
 bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
-  range_ = Range{file, offset, size, 0};
+  range_ = Range{};
+  range_.file = file;
+  range_.offset = offset;
+  range_.size = size;
   zlib_filefunc64_def io = {};
   io.zopen64_file = OpenRange;
   io.zread_file = ReadRange;
@@ -183,6 +211,7 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
   createdFolders_.clear();
   const bool ok = ExtractEntries(folder, manifest);
   unzCloseCurrentFile(zip_);
+  copyBuffer_ = std::vector<char>();
   if (!ok) RollBack(manifest);
   return ok;
 }
@@ -210,6 +239,7 @@ bool ProductArchive::CreateFolder(const std::wstring& path) {
   for (std::wstring at = WithBackslashes(path); !at.empty() && !Exists(at); at = RealContainingFolder(at)) {
     missing.push_back(at);
   }
+  if (missing.empty()) return true;
   if (!CreateFolderTree(path)) return false;
   // Parents first, so that the rollback, going backwards, meets children first.
   createdFolders_.insert(createdFolders_.end(), missing.rbegin(), missing.rend());
@@ -231,7 +261,7 @@ bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& mani
     unzCloseCurrentFile(zip_);
     return false;
   }
-  bool copied = CopyEntry(zip_, file.get());
+  bool copied = CopyEntry(zip_, file.get(), copyBuffer_);
   // A short write at close time (a full disk) counts like one while copying.
   copied = fclose(file.release()) == 0 && copied;
   // The check-sum of the whole entry is known only when it is closed.

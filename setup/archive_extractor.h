@@ -35,12 +35,16 @@ class ProductArchive {
   // false is returned.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
-  // The position of the I/O layer inside the range (minizip reads through it).
+  // The state of the I/O layer through which minizip reads the range: its
+  // position and a window of the file read ahead.
   struct Range {
+    static constexpr uint32_t kWindowSize = 256 * 1024;
     HANDLE file = INVALID_HANDLE_VALUE;
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t position = 0;
+    uint64_t windowStart = 0;
+    std::string window;
   };
 
  private:
@@ -56,6 +60,9 @@ class ProductArchive {
   // a recorded folder, folders that only the files' names imply), removed
   // when it rolls back.
   std::vector<std::wstring> createdFolders_;
+  // One copy buffer for all entries, so that large allocations are not made
+  // and faulted in again for every file.
+  std::vector<char> copyBuffer_;
 };
 
 // Deletes every recorded file, then removes the recorded folders that are

@@ -17,16 +17,35 @@ wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wch
 
 std::wstring FileNamePart(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
 
-bool ProcessHasModule(DWORD processId, const std::wstring& path) {
+std::wstring Folded(std::wstring text) {
+  for (wchar_t& c : text) c = FoldAscii(c);
+  return text;
+}
+
+// Calls `visit` for each module of a process until it returns false.
+template <typename Visit>
+void ForEachModule(DWORD processId, Visit visit) {
   UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-  if (!modules) return false;  // e.g. a process of another bitness or user
+  if (!modules) return;  // e.g. a process of another bitness or user
   MODULEENTRY32W module = {};
   module.dwSize = sizeof module;
   for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
-    if (EqualsIgnoringAsciiCase(module.szExePath, path)) return true;
+    if (!visit(module)) return;
   }
-  return false;
 }
+
+bool ProcessHasModule(DWORD processId, const std::wstring& path) {
+  bool found = false;
+  ForEachModule(processId, [&](const MODULEENTRY32W& module) {
+    found = EqualsIgnoringAsciiCase(module.szExePath, path);
+    return !found;
+  });
+  return found;
+}
+
+// Module paths are full paths: a bare file name never equals one, and the
+// module lists need not be taken for it.
+bool CanBeModulePath(const std::wstring& path) { return path.find_first_of(L"\\/") != std::wstring::npos; }
 
 // Calls `visit` for each running process until it returns false.
 template <typename Visit>
@@ -55,11 +74,12 @@ bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
   std::wstring fileName = FileNamePart(path);
   if (fileName.empty()) return false;
   bool found = false;
+  const bool moduleLists = CanBeModulePath(path);
   ForEachProcess([&](const PROCESSENTRY32W& process) {
     if (EqualsIgnoringAsciiCase(process.szExeFile, fileName)) {
       nameToEnd = path;
       found = true;
-    } else if (process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
+    } else if (moduleLists && process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
                ProcessHasModule(process.th32ProcessID, path)) {
       nameToEnd = process.szExeFile;
       found = true;
@@ -67,6 +87,25 @@ bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
     return !found;
   });
   return found;
+}
+
+RunningProgramsSnapshot::RunningProgramsSnapshot() {
+  ForEachProcess([this](const PROCESSENTRY32W& process) {
+    executableNames_.insert(Folded(process.szExeFile));
+    if (process.th32ProcessID != 0) {
+      ForEachModule(process.th32ProcessID, [this](const MODULEENTRY32W& module) {
+        modulePaths_.insert(Folded(module.szExePath));
+        return true;
+      });
+    }
+    return true;
+  });
+}
+
+bool RunningProgramsSnapshot::MayUse(const std::wstring& path) const {
+  const std::wstring fileName = FileNamePart(path);
+  if (fileName.empty()) return false;
+  return executableNames_.count(Folded(fileName)) != 0 || modulePaths_.count(Folded(path)) != 0;
 }
 
 void EndProcessesByName(const std::wstring& pathOrName) {

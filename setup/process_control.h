@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
 
 // The emulator programs that the product starts, in the order they are ended.
 extern const wchar_t* const kEmulatorProcessNames[6];
@@ -15,6 +16,22 @@ extern const wchar_t* const kEmulatorProcessNames[6];
 // case, separators as written). On true, `nameToEnd` receives what to pass to
 // EndProcessesByName.
 bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd);
+
+// The executable names and loaded module paths of every running process,
+// taken once. Module lists are slow to take (under Wine a good part of a
+// second for all processes), so a run over many files asks this first and
+// makes the exact test only for a file it names. A file it does not name was
+// not in use when it was taken.
+class RunningProgramsSnapshot {
+ public:
+  RunningProgramsSnapshot();
+  // By the same rules as IsFileInUse.
+  bool MayUse(const std::wstring& path) const;
+
+ private:
+  std::unordered_set<std::wstring> executableNames_;  // ASCII letters folded
+  std::unordered_set<std::wstring> modulePaths_;
+};
 
 // Ends, with exit code 0, every process whose executable name equals the file
 // name of `pathOrName`. Processes that cannot be opened are skipped.

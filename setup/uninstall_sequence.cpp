@@ -136,9 +136,10 @@ bool IsProgramFile(const std::wstring& path) {
 }  // namespace
 
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder) {
+  const RunningProgramsSnapshot running;
   for (const std::wstring& path : ConfigPathList(config, "files")) {
     std::wstring nameToEnd;
-    if (IsProgramFile(path) && IsFileInUse(path, nameToEnd)) {
+    if (IsProgramFile(path) && running.MayUse(path) && IsFileInUse(path, nameToEnd)) {
       EndProcessesByName(nameToEnd);
       Sleep(kPauseAfterEnding);
     }
