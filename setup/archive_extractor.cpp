@@ -102,14 +102,12 @@ UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfope
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Opens a target for writing, ending the programs that hold it, then deleting
-// it or moving it aside to "<path>.old".
+// Opens a target for writing, ending the programs that run or load that very
+// file, then deleting it or moving it aside to "<path>.old".
 UniqueCFile OpenTarget(const std::wstring& path) {
   UniqueCFile file = OpenForWriting(path);
   if (file) return file;
-  std::wstring nameToEnd;
-  if (IsFileInUse(path, nameToEnd)) {
-    EndProcessesByName(nameToEnd);
+  if (EndProcessesUsingFile(path)) {
     Sleep(kPauseAfterEnding);
     file = OpenForWriting(path);
     if (file) return file;
@@ -175,6 +173,20 @@ bool IsEmptyZip(const ProductArchiveRange& range) {
   return le16(8) == 0 && le16(10) == 0 && kEndRecord + le16(20) == bytes.size();
 }
 
+// Creates a folder with its missing parents and notes which ones it made,
+// for a rollback.
+bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
+  std::vector<std::wstring> missing;
+  for (std::wstring at = WithBackslashes(path); !at.empty() && !Exists(at); at = RealContainingFolder(at)) {
+    missing.push_back(at);
+  }
+  if (missing.empty()) return true;
+  if (!CreateFolderTree(path)) return false;
+  // Parents first, so that the rollback, going backwards, meets children first.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) manifest.AddCreatedFolder(*it);
+  return true;
+}
+
 }  // namespace
 
 ProductArchive::~ProductArchive() {
@@ -208,11 +220,10 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
 
 bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest) {
   if (!zip_) return empty_;
-  createdFolders_.clear();
   const bool ok = ExtractEntries(folder, manifest);
   unzCloseCurrentFile(zip_);
   copyBuffer_ = std::vector<char>();
-  if (!ok) RollBack(manifest);
+  if (!ok) RollBackExtraction(manifest);
   return ok;
 }
 
@@ -223,7 +234,7 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
     if (name.back() == L'/') {
       name.pop_back();
       const std::wstring path = folder + L"\\" + name;
-      if (!CreateFolder(path)) return false;
+      if (!CreateFolder(path, manifest)) return false;
       manifest.AddFolder(path);
     } else if (!ExtractFile(folder + L"\\" + name, manifest)) {
       return false;
@@ -232,19 +243,6 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
   return true;
 }
 
-// Creates a folder with its missing parents and remembers which ones it
-// made, for the rollback.
-bool ProductArchive::CreateFolder(const std::wstring& path) {
-  std::vector<std::wstring> missing;
-  for (std::wstring at = WithBackslashes(path); !at.empty() && !Exists(at); at = RealContainingFolder(at)) {
-    missing.push_back(at);
-  }
-  if (missing.empty()) return true;
-  if (!CreateFolderTree(path)) return false;
-  // Parents first, so that the rollback, going backwards, meets children first.
-  createdFolders_.insert(createdFolders_.end(), missing.rbegin(), missing.rend());
-  return true;
-}
 
 // One file entry; false when the extraction must stop.
 bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& manifest) {
@@ -252,7 +250,7 @@ bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& mani
   // always has; the file itself needs the folder before its last separator
   // of either kind, which archives without directory entries never create.
   const std::wstring real = RealContainingFolder(path);
-  if (!real.empty() && !CreateFolder(real)) return false;
+  if (!real.empty() && !CreateFolder(real, manifest)) return false;
   const std::wstring recorded = ContainingFolder(path);
   if (!recorded.empty()) manifest.NoteContainingFolder(recorded);
   if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
@@ -280,13 +278,10 @@ bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& mani
   return true;
 }
 
-void ProductArchive::RollBack(const InstallManifest& manifest) {
-  RollBackExtraction(manifest);
-  for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) RemoveDirectoryW(it->c_str());
-}
-
 void RollBackExtraction(const InstallManifest& manifest) {
   for (const std::wstring& file : manifest.Files()) DeleteFileW(WithBackslashes(file).c_str());
   const auto& folders = manifest.Folders();
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(WithBackslashes(*it).c_str());
+  const auto& created = manifest.CreatedFolders();
+  for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(it->c_str());
 }

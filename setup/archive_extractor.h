@@ -50,21 +50,15 @@ class ProductArchive {
  private:
   bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest);
   bool ExtractFile(const std::wstring& path, InstallManifest& manifest);
-  bool CreateFolder(const std::wstring& path);
-  void RollBack(const InstallManifest& manifest);
 
   Range range_;
   void* zip_ = nullptr;       // unzFile
   bool empty_ = false;        // an archive of nothing but its end record
-  // Folders that the extraction created without recording them (parents of
-  // a recorded folder, folders that only the files' names imply), removed
-  // when it rolls back.
-  std::vector<std::wstring> createdFolders_;
   // One copy buffer for all entries, so that large allocations are not made
   // and faulted in again for every file.
   std::vector<char> copyBuffer_;
 };
 
 // Deletes every recorded file, then removes the recorded folders that are
-// empty, deepest first.
+// empty, deepest first, and then every folder the extraction made.
 void RollBackExtraction(const InstallManifest& manifest);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "sys/path_compare.h"
 #include "sys/unique_handle.h"
 
 namespace {
@@ -68,19 +69,94 @@ bool HasExplicitEveryoneEntry(const std::wstring& folder) {
   return everyone && ReadDacl(folder, descriptor, dacl) && dacl && NamesSid(dacl, everyone.get());
 }
 
-bool GrantEveryoneModify(const std::wstring& folder) {
-  UniqueSid everyone = EveryoneSid();
-  UniqueHlocal descriptor;
-  PACL dacl = nullptr;
-  if (!everyone || !ReadDacl(folder, descriptor, dacl)) return false;
-  if (dacl && NamesSid(dacl, everyone.get())) return false;
+namespace {
 
+bool IsReparsePoint(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The path the system resolves an open folder to, without its "\\?\" prefix.
+std::wstring FinalPath(HANDLE folder) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD length = GetFinalPathNameByHandleW(folder, path, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= MAX_PATH * 2) return {};
+  std::wstring result(path, length);
+  if (result.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + result.substr(8);
+  if (result.compare(0, 4, L"\\\\?\\") == 0) return result.substr(4);
+  return result;
+}
+
+UniqueFile OpenFolder(const std::wstring& path, DWORD share) {
+  return UniqueFile(CreateFileW(path.c_str(), READ_CONTROL, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Creates the folders of `relative` below `base` one at a time, never
+// through a reparse point.
+FolderGrant MakeFolders(const std::wstring& base, const std::wstring& relative, std::wstring& folder) {
+  folder = base;
+  size_t start = 0;
+  while (start < relative.size()) {
+    size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    if (end > start) {
+      folder += L"\\" + relative.substr(start, end - start);
+      DWORD attributes = GetFileAttributesW(folder.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderGrant::Failed;
+        attributes = GetFileAttributesW(folder.c_str());
+      }
+      if (IsReparsePoint(attributes)) return FolderGrant::Refused;
+      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderGrant::Failed;
+    }
+    start = end + 1;
+  }
+  return FolderGrant::Granted;
+}
+
+}  // namespace
+
+FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& relative) {
+  UniqueFile baseHandle = OpenFolder(base, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (!baseHandle) return FolderGrant::Failed;
+  const std::wstring baseFinal = FinalPath(baseHandle.get());
+  std::wstring folder;
+  FolderGrant made = MakeFolders(base, relative, folder);
+  if (made != FolderGrant::Granted) return made;
+
+  // Held without delete sharing until the grant is written: neither the
+  // folder nor a folder above it can be renamed or swapped for a link
+  // meanwhile.
+  UniqueFile handle = OpenFolder(folder, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!handle) return FolderGrant::Failed;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle.get(), &info)) return FolderGrant::Failed;
+  if (IsReparsePoint(info.dwFileAttributes)) return FolderGrant::Refused;
+  // A link that the checks above missed (one planted between them and the
+  // open) shows in where the open led.
+  const std::wstring final = FinalPath(handle.get());
+  if (baseFinal.empty() || final.empty() || !IsSamePath(final, baseFinal + L"\\" + relative)) {
+    return FolderGrant::Refused;
+  }
+
+  UniqueSid everyone = EveryoneSid();
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  PACL dacl = nullptr;
+  if (!everyone || GetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                   nullptr, &raw) != ERROR_SUCCESS) {
+    return FolderGrant::Failed;
+  }
+  UniqueHlocal descriptor(raw);
+  if (dacl && NamesSid(dacl, everyone.get())) return FolderGrant::AlreadyOpen;
   PACL merged = nullptr;
-  if (!MergeEveryoneModify(dacl, merged)) return false;
+  if (!MergeEveryoneModify(dacl, merged)) return FolderGrant::Failed;
   UniqueHlocal mergedOwner(merged);
-  // The path goes in a buffer of its own length, however long it is.
-  std::vector<wchar_t> path(folder.begin(), folder.end());
+  // Written by name (the path checked above, pinned by the open handle) so
+  // that the new inherited entry also reaches what the folder already holds.
+  std::vector<wchar_t> path(final.begin(), final.end());
   path.push_back(0);
   return SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
-                               nullptr) == ERROR_SUCCESS;
+                               nullptr) == ERROR_SUCCESS
+             ? FolderGrant::Granted
+             : FolderGrant::Failed;
 }

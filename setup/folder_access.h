@@ -3,12 +3,22 @@
 
 #include <string>
 
-// Opens a folder that all users share to Everyone: one entry with modify
-// rights (read, write, execute, delete; not ownership or the access list
-// itself), inherited by sub-folders and files. A folder whose explicit
-// entries already name Everyone is left as it is. False when the folder's
-// access list cannot be read or written, or was left alone.
-bool GrantEveryoneModify(const std::wstring& folder);
+enum class FolderGrant {
+  Granted,      // the Everyone entry was added
+  AlreadyOpen,  // an explicit entry already names Everyone; nothing changed
+  Refused,      // a junction or link on the way; nothing granted
+  Failed,       // missing base, folder not creatable, access list not readable or writable
+};
+
+// Opens the folder `base`\`relative` that all users share to Everyone: one
+// entry with modify rights (read, write, execute, delete; not ownership or
+// the access list itself), inherited by sub-folders and files. Folders
+// missing below `base` are created here. Every user may create folders in
+// the shared application data, so a user could have planted a junction that
+// turns this grant onto the program folder: when a folder below `base` is a
+// reparse point, or the folder opened is not the one named, nothing is
+// created through it and nothing is granted.
+FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& relative);
 
 // The access list `existing` (may be null) with the Everyone modify entry
 // added; false when it cannot be built. `merged` owns the new list.

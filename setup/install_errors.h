@@ -10,7 +10,8 @@ enum InstallError : int {
   kBadArchive = 5,          // M does not fit in the file
   kTempFileFailed = 6,      // reserved (the archive is read in place, never copied)
   kArchiveReadFailed = 7,   // reserved
-  kExtractFailed = 8,       // the archive does not open, or an entry fails
+  kExtractFailed = 8,       // the archive does not open, an entry fails, or unins000.exe or the
+                            // registration cannot be written
   kChecksumFailed = 9,      // reserved
   kDownloadFailed = 10,     // reserved
 };

@@ -65,8 +65,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   if (!archive.Extract(job.installFolder, manifest)) return kExtractFailed;
   SetProgressMilestone(host, 70, 85);
 
-  RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, outcome);
-  return kInstallOk;
+  return RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, outcome);
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {

@@ -12,8 +12,7 @@
 struct InstallJob {
   std::wstring installerPath;   // the installer file (the running program's own file)
   std::wstring installFolder;   // chosen on the pages, already created
-  Json::Value config;           // the package configuration
-  int channel = 30001;
+  Json::Value config;           // the package configuration (the channel is the host's report field)
   std::wstring theme = L"default";
 };
 

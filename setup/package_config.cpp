@@ -42,8 +42,12 @@ std::vector<ShortcutEntry> ConfigShortcuts(const Json::Value& config, const char
   const Json::Value& items = config["shortcut"][list];
   if (!items.isArray()) return entries;
   for (const Json::Value& item : items) {
-    if (!item.isObject() || !item["file"].isString() || !item["name"].isString()) continue;
-    entries.push_back({MemberText(item, "file"), MemberText(item, "name")});
+    if (!item.isObject() || !item["name"].isString()) continue;
+    ShortcutEntry entry{MemberText(item, "file"), MemberText(item, "name")};
+    // The name becomes a file name in a shortcut folder; one that names a
+    // path would create or delete a shortcut somewhere else.
+    if (entry.name.find_first_of(L"\\/:") != std::wstring::npos) continue;
+    entries.push_back(std::move(entry));
   }
   return entries;
 }

@@ -23,14 +23,16 @@ struct PackageSettings {
 PackageSettings ReadPackageSettings(const Json::Value& config);
 
 struct ShortcutEntry {
-  std::wstring file;  // relative to the installation folder, '/' allowed
+  std::wstring file;  // relative to the installation folder, '/' allowed; may be empty
   std::wstring name;  // display name and .lnk file name
 };
 
 // "lastrun", empty when absent.
 std::wstring ConfigLastRun(const Json::Value& config);
 // "shortcut"."desktop" or "shortcut"."taskbar"; elements that are not
-// objects with string "file" and "name" are skipped.
+// objects with a string "name", or whose name holds "\\", "/" or ":", are
+// skipped. A missing "file" reads as empty: the Start menu and the removal
+// need only the name.
 std::vector<ShortcutEntry> ConfigShortcuts(const Json::Value& config, const char* list);
 // "instoptions", "instrun" or "uninstrun": used only when the value is an
 // array; the non-string elements are skipped.

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "net/report.h"
+#include "setup/archive_extractor.h"
 #include "setup/folder_access.h"
+#include "setup/install_errors.h"
 #include "setup/install_paths.h"
 #include "setup/package_commands.h"
 #include "setup/package_config.h"
@@ -52,14 +54,14 @@ std::wstring SpecialFolderCreated(int csidl) {
 void CreateDesktopShortcuts(const InstallJob& job) {
   for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
     const std::wstring target = TargetOf(job, entry);
-    if (!entry.name.empty() && Exists(target)) CreateDesktopShortcut(entry.name, target);
+    if (!entry.name.empty() && !entry.file.empty() && Exists(target)) CreateDesktopShortcut(entry.name, target);
   }
 }
 
 void CreateQuickLaunchShortcutsAndPins(const InstallJob& job) {
   for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "taskbar")) {
     const std::wstring target = TargetOf(job, entry);
-    if (entry.name.empty() || !Exists(target)) continue;
+    if (entry.name.empty() || entry.file.empty() || !Exists(target)) continue;
     CreateQuickLaunchShortcut(entry.name, target);
     if (IsNt6OrLater()) {
       const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
@@ -74,8 +76,9 @@ void CreateStartMenuShortcuts(const InstallJob& job) {
   const std::wstring folder = StartMenuFolder();
   if (folder.empty()) return;
   CreateFolderTree(folder);
+  // One initialisation for all links, undone at the end when it took.
+  const HRESULT com = CoInitialize(nullptr);
   for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
-    CoInitialize(nullptr);  // stays initialised on this thread
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
     link->SetPath(TargetOf(job, entry).c_str());
@@ -83,38 +86,85 @@ void CreateStartMenuShortcuts(const InstallJob& job) {
     ComPtr<IPersistFile> file;
     if (SUCCEEDED(link.As(&file))) file->Save(ShortcutPath(folder, entry.name).c_str(), TRUE);
   }
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
-void WriteUninstaller(const InstallJob& job, const std::string& image, uint32_t payloadOffset,
+// Undoes the shortcuts and pins the steps above made.
+void RemoveShortcuts(const InstallJob& job) {
+  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+    if (!entry.name.empty()) DeleteFileW(ShortcutPath(GetDesktopFolder(true), entry.name).c_str());
+  }
+  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "taskbar")) {
+    if (entry.name.empty()) continue;
+    const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
+    if (!Exists(link)) continue;
+    if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
+    DeleteFileW(link.c_str());
+  }
+  DeleteFolderTree(StartMenuFolder());
+}
+
+std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
+
+bool WriteUninstaller(const InstallJob& job, long channel, const std::string& image, uint32_t payloadOffset,
                       const InstallManifest& manifest) {
-  const Json::Value config = BuildUninstallerConfig(manifest, job.config, job.installFolder, job.channel);
+  const Json::Value config = BuildUninstallerConfig(manifest, job.config, job.installFolder, static_cast<int>(channel));
   const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
-  const std::wstring path = job.installFolder + L"\\unins000.exe";
-  if (!WriteWholeFile(path, bytes)) return;
-  RewritePayloadOffsetSlot(path, payloadOffset);
+  const std::wstring path = UninstallerPath(job);
+  return !bytes.empty() && WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset);
 }
 
-void WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
-  RegSetValueExW(key.handle(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+LONG WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
+  return RegSetValueExW(key.handle(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-void WriteRegistration(const InstallJob& job) {
-  const std::wstring uninstaller = job.installFolder + L"\\unins000.exe";
+bool KeyExists(HKEY root, const wchar_t* path) {
   RegKey key;
-  if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey) == ERROR_SUCCESS) {
-    key.WriteString(L"DisplayName", kProductDisplayName);
-    key.WriteString(L"DisplayIcon", uninstaller.c_str());
-    key.WriteString(L"HelpLink", CORVANE_PRODUCT_SITE);
-    key.WriteString(L"UninstallString", uninstaller.c_str());
-    key.WriteString(L"Publisher", PublisherForTheme(job.theme));
-    key.WriteString(L"Lang", L"2052");
-    WriteDword(key, L"Channel", static_cast<DWORD>(job.channel));
+  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
+}
+
+// Both keys with all their values, or false.
+bool WriteRegistration(const InstallJob& job, long channel) {
+  const std::wstring uninstaller = UninstallerPath(job);
+  RegKey key;
+  if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey) != ERROR_SUCCESS) return false;
+  LONG failed = key.WriteString(L"DisplayName", kProductDisplayName);
+  failed |= key.WriteString(L"DisplayIcon", uninstaller.c_str());
+  failed |= key.WriteString(L"HelpLink", CORVANE_PRODUCT_SITE);
+  failed |= key.WriteString(L"UninstallString", uninstaller.c_str());
+  failed |= key.WriteString(L"Publisher", PublisherForTheme(job.theme));
+  failed |= key.WriteString(L"Lang", L"2052");
+  failed |= WriteDword(key, L"Channel", static_cast<DWORD>(channel));
+  RegKey product;
+  if (product.Create(HKEY_CURRENT_USER, kProductKey) != ERROR_SUCCESS) return false;
+  failed |= WriteDword(product, L"Channel", static_cast<DWORD>(channel));
+  failed |= product.WriteString(L"Theme", job.theme.c_str());
+  return failed == ERROR_SUCCESS;
+}
+
+// Takes back the registration: the uninstall key, and the product key when
+// this installation made it (else only the values it wrote, since the key
+// holds the product's own settings too).
+void RemoveRegistration(bool productKeyExisted) {
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+  if (!productKeyExisted) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+    return;
   }
   RegKey product;
-  if (product.Create(HKEY_CURRENT_USER, kProductKey) == ERROR_SUCCESS) {
-    WriteDword(product, L"Channel", static_cast<DWORD>(job.channel));
-    product.WriteString(L"Theme", job.theme.c_str());
+  if (product.Open(HKEY_CURRENT_USER, kProductKey, RegKey::kWriteAccess) == ERROR_SUCCESS) {
+    RegDeleteValueW(product.handle(), L"Channel");
+    RegDeleteValueW(product.handle(), L"Theme");
   }
+}
+
+// An installation without its uninstaller or its registration could be
+// neither removed nor updated: everything written goes again.
+int FailAndRollBack(const InstallJob& job, const InstallManifest& manifest) {
+  RemoveShortcuts(job);
+  DeleteFileW(UninstallerPath(job).c_str());
+  RollBackExtraction(manifest);
+  return kExtractFailed;
 }
 
 }  // namespace
@@ -130,30 +180,42 @@ std::wstring StartMenuFolder() {
   return programs.empty() ? std::wstring() : programs + L"\\Orvell\\" + kProductDisplayName;
 }
 
-std::wstring SharedDataFolder() {
+DataFolder SharedDataFolderParts() {
   const std::wstring user = SpecialFolderCreated(CSIDL_APPDATA);
-  if (!user.empty() && Exists(user + L"\\" + kDataSubfolder)) return user + L"\\" + kDataSubfolder;
+  if (!user.empty() && Exists(user + L"\\" + kDataSubfolder)) return {user, kDataSubfolder};
   const std::wstring common = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
-  return common.empty() ? std::wstring() : common + L"\\" + kDataSubfolder;
+  return common.empty() ? DataFolder() : DataFolder{common, kDataSubfolder};
 }
 
-void RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
-                         uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome) {
+std::wstring SharedDataFolder() {
+  const DataFolder data = SharedDataFolderParts();
+  return data.base.empty() ? std::wstring() : data.base + L"\\" + data.relative;
+}
+
+int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
+                        uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome) {
+  // One channel for the report, the registration and the uninstaller: the
+  // package's, or the earlier installation's when an update took it over.
+  const long channel = host.Report().channel;
   if (host.DesktopShortcutsChosen()) CreateDesktopShortcuts(job);
   SetProgressMilestone(host, 85, 100);
   if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job);
   CreateStartMenuShortcuts(job);
-  WriteUninstaller(job, installerImage, payloadOffset, manifest);
+  if (!WriteUninstaller(job, channel, installerImage, payloadOffset, manifest)) return FailAndRollBack(job, manifest);
   outcome.launchPath = job.installFolder + L"\\" + ConfigLastRun(job.config);
   outcome.instrun = job.config.isObject() && job.config.isMember("instrun") ? job.config["instrun"] : Json::Value();
-  const std::wstring dataFolder = SharedDataFolder();
+  const DataFolder data = SharedDataFolderParts();
   StartPackageCommands(job.installFolder, job.config, "instoptions");
   // Only the shared data folder is opened to all users; the installation
   // folder holds programs that administrators run and keeps its inherited
   // rights.
-  if (IsNt6OrLater() && !dataFolder.empty()) GrantEveryoneModify(dataFolder);
+  if (IsNt6OrLater() && !data.base.empty()) OpenFolderToEveryone(data.base, data.relative);
   host.Report().version = 0;
-  WriteRegistration(job);
+  const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
+  if (!WriteRegistration(job, channel)) {
+    RemoveRegistration(productKeyExisted);
+    return FailAndRollBack(job, manifest);
+  }
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
   ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0);
@@ -161,4 +223,5 @@ void RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::st
   instrunHolder["instrun"] = outcome.instrun;
   StartPackageCommands(job.installFolder, instrunHolder, "instrun");
   host.PostOperationDone();
+  return kInstallOk;
 }

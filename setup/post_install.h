@@ -1,7 +1,8 @@
 #pragma once
 // The steps after a successful extraction: shortcuts, the uninstaller copy,
 // access rights on the shared data folder, the registration, the report and
-// the package's commands. Nothing here fails the installation.
+// the package's commands. Only the uninstaller and the registration can fail
+// the installation: without them it could be neither removed nor updated.
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,11 @@
 #include "setup/install_worker.h"
 #include "setup/uninstaller_config.h"
 
-void RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
-                         uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome);
+// 0 after posting OperationDoneMessage; 8 when unins000.exe or the
+// registration cannot be written, after taking back the shortcuts, the
+// uninstaller, the registration and the extracted files and folders.
+int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
+                        uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome);
 
 // Registry keys and texts of the registration.
 extern const wchar_t kUninstallKey[];       // HKLM ...\Uninstall\ZanticGC
@@ -24,4 +28,9 @@ const wchar_t* PublisherForTheme(const std::wstring& theme);
 std::wstring StartMenuFolder();
 // The data folder that all users share: the user's application data when
 // "Orvell\ZanticGameCenter" exists there, else the common application data.
+struct DataFolder {
+  std::wstring base;      // the application-data folder
+  std::wstring relative;  // "Orvell\ZanticGameCenter"
+};
+DataFolder SharedDataFolderParts();
 std::wstring SharedDataFolder();

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <shlwapi.h>
 
+#include "sys/path_compare.h"
 #include "sys/unique_handle.h"
 
 const wchar_t* const kEmulatorProcessNames[6] = {
@@ -17,35 +18,41 @@ wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wch
 
 std::wstring FileNamePart(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
 
-std::wstring Folded(std::wstring text) {
-  for (wchar_t& c : text) c = FoldAscii(c);
-  return text;
-}
-
-// Calls `visit` for each module of a process until it returns false.
-template <typename Visit>
-void ForEachModule(DWORD processId, Visit visit) {
+template <typename Equal>
+bool ProcessHasModule(DWORD processId, const std::wstring& path, Equal equal) {
   UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-  if (!modules) return;  // e.g. a process of another bitness or user
+  if (!modules) return false;  // e.g. a process of another bitness or user
   MODULEENTRY32W module = {};
   module.dwSize = sizeof module;
   for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
-    if (!visit(module)) return;
+    if (equal(module.szExePath, path)) return true;
   }
-}
-
-bool ProcessHasModule(DWORD processId, const std::wstring& path) {
-  bool found = false;
-  ForEachModule(processId, [&](const MODULEENTRY32W& module) {
-    found = EqualsIgnoringAsciiCase(module.szExePath, path);
-    return !found;
-  });
-  return found;
+  return false;
 }
 
 // Module paths are full paths: a bare file name never equals one, and the
 // module lists need not be taken for it.
 bool CanBeModulePath(const std::wstring& path) { return path.find_first_of(L"\\/") != std::wstring::npos; }
+
+// Calls `visit` for each module of a process.
+template <typename Visit>
+void ForEachModule(DWORD processId, Visit visit) {
+  UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+  if (!modules) return;
+  MODULEENTRY32W module = {};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
+    visit(module);
+  }
+}
+
+// The full path of a process's program; works across bitness, where a module
+// snapshot does not.
+std::wstring ProgramPathOf(HANDLE process) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD size = MAX_PATH * 2;
+  return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
+}
 
 // Calls `visit` for each running process until it returns false.
 template <typename Visit>
@@ -80,32 +87,13 @@ bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
       nameToEnd = path;
       found = true;
     } else if (moduleLists && process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
-               ProcessHasModule(process.th32ProcessID, path)) {
+               ProcessHasModule(process.th32ProcessID, path, EqualsIgnoringAsciiCase)) {
       nameToEnd = process.szExeFile;
       found = true;
     }
     return !found;
   });
   return found;
-}
-
-RunningProgramsSnapshot::RunningProgramsSnapshot() {
-  ForEachProcess([this](const PROCESSENTRY32W& process) {
-    executableNames_.insert(Folded(process.szExeFile));
-    if (process.th32ProcessID != 0) {
-      ForEachModule(process.th32ProcessID, [this](const MODULEENTRY32W& module) {
-        modulePaths_.insert(Folded(module.szExePath));
-        return true;
-      });
-    }
-    return true;
-  });
-}
-
-bool RunningProgramsSnapshot::MayUse(const std::wstring& path) const {
-  const std::wstring fileName = FileNamePart(path);
-  if (fileName.empty()) return false;
-  return executableNames_.count(Folded(fileName)) != 0 || modulePaths_.count(Folded(path)) != 0;
 }
 
 void EndProcessesByName(const std::wstring& pathOrName) {
@@ -118,6 +106,43 @@ void EndProcessesByName(const std::wstring& pathOrName) {
     }
     return true;
   });
+}
+
+RunningProgramsSnapshot::RunningProgramsSnapshot() {
+  const DWORD self = GetCurrentProcessId();
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return true;
+    UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
+    if (!handle) return true;
+    programPaths_.push_back(ProgramPathOf(handle.get()));
+    ForEachModule(process.th32ProcessID, [this](const MODULEENTRY32W& module) { programPaths_.push_back(module.szExePath); });
+    return true;
+  });
+}
+
+bool RunningProgramsSnapshot::MayUse(const std::wstring& path) const {
+  for (const std::wstring& used : programPaths_) {
+    if (IsSamePath(used, path)) return true;
+  }
+  return false;
+}
+
+bool EndProcessesUsingFile(const std::wstring& path) {
+  if (path.empty()) return false;
+  const DWORD self = GetCurrentProcessId();
+  bool found = false;
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return true;
+    UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                    process.th32ProcessID));
+    if (!handle) return true;
+    if (IsSamePath(ProgramPathOf(handle.get()), path) || ProcessHasModule(process.th32ProcessID, path, IsSamePath)) {
+      found = true;
+      TerminateProcess(handle.get(), 0);
+    }
+    return true;
+  });
+  return found;
 }
 
 void EndEmulatorProcesses() {

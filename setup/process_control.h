@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 // The emulator programs that the product starts, in the order they are ended.
 extern const wchar_t* const kEmulatorProcessNames[6];
@@ -17,25 +17,31 @@ extern const wchar_t* const kEmulatorProcessNames[6];
 // EndProcessesByName.
 bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd);
 
-// The executable names and loaded module paths of every running process,
+// Ends, with exit code 0, every process whose executable name equals the file
+// name of `pathOrName`. Processes that cannot be opened are skipped. Only for
+// the emulator's own programs, which are known by name wherever they run.
+void EndProcessesByName(const std::wstring& pathOrName);
+
+// Ends, with exit code 0, every process that runs the file `path` (a full
+// path) as its program or has it loaded as a module, and no other: a program
+// of the same name in another folder is left alone. Paths are compared whole,
+// letter case aside, separators as written. True when one was found.
+bool EndProcessesUsingFile(const std::wstring& path);
+
+// The program and module paths of every running process (but this one),
 // taken once. Module lists are slow to take (under Wine a good part of a
 // second for all processes), so a run over many files asks this first and
-// makes the exact test only for a file it names. A file it does not name was
-// not in use when it was taken.
+// calls EndProcessesUsingFile only for a file it names. A file it does not
+// name was not in use when it was taken.
 class RunningProgramsSnapshot {
  public:
   RunningProgramsSnapshot();
-  // By the same rules as IsFileInUse.
+  // By the rule of EndProcessesUsingFile: the path is a program or module path.
   bool MayUse(const std::wstring& path) const;
 
  private:
-  std::unordered_set<std::wstring> executableNames_;  // ASCII letters folded
-  std::unordered_set<std::wstring> modulePaths_;
+  std::vector<std::wstring> programPaths_;
 };
-
-// Ends, with exit code 0, every process whose executable name equals the file
-// name of `pathOrName`. Processes that cannot be opened are skipped.
-void EndProcessesByName(const std::wstring& pathOrName);
 
 // Ends the running emulator programs, pausing 500 ms after each one found.
 void EndEmulatorProcesses();

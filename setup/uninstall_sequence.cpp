@@ -16,6 +16,7 @@
 #include "setup/package_config.h"
 #include "setup/post_install.h"
 #include "setup/process_control.h"
+#include "setup/removal_scope.h"
 #include "setup/uninstaller_config.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -136,17 +137,19 @@ bool IsProgramFile(const std::wstring& path) {
 }  // namespace
 
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder) {
+  // Only what lies inside the recorded installation folder is touched.
+  const RemovalScope scope(installFolder);
+  if (scope.Folder().empty()) return;
   const RunningProgramsSnapshot running;
   for (const std::wstring& path : ConfigPathList(config, "files")) {
-    std::wstring nameToEnd;
-    if (IsProgramFile(path) && running.MayUse(path) && IsFileInUse(path, nameToEnd)) {
-      EndProcessesByName(nameToEnd);
-      Sleep(kPauseAfterEnding);
-    }
+    if (!scope.Allows(path, false)) continue;
+    if (IsProgramFile(path) && running.MayUse(path) && EndProcessesUsingFile(path)) Sleep(kPauseAfterEnding);
     DeleteFileW(path.c_str());
   }
   DeleteFileQuietly(installFolder + L"\\unins000.exe");
-  for (const std::wstring& path : ConfigPathList(config, "folders")) DeleteFolderTree(path);
+  for (const std::wstring& path : ConfigPathList(config, "folders")) {
+    if (scope.Allows(path, true)) DeleteFolderTree(path);
+  }
   if (PathIsDirectoryEmptyW(installFolder.c_str())) DeleteFolderTree(installFolder);
 }
 
@@ -158,6 +161,12 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath) {
   if (!ReadUninstallerConfig(path, config)) return false;
   const std::wstring folder = ConfigInstallFolder(config);
   if (folder.empty()) return false;
+  // The uninstaller of an earlier installation lies in the folder it
+  // records; one that claims another folder is not trusted with it.
+  if (!uninstallerPath.empty() &&
+      !IsSamePath(NormalisedFullPath(ContainingFolder(WithBackslashes(uninstallerPath))), NormalisedFullPath(folder))) {
+    return false;
+  }
 
   ReportFields& report = host.Report();
   report.version = VersionOfInstallation(folder);

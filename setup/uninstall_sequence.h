@@ -12,13 +12,16 @@
 // OperationDoneMessage); otherwise that of the uninstaller file named (the
 // removal before an update). The host's mode decides whether the clean-up
 // commands run, the product's user key goes and the progress bar moves.
-// False, with nothing removed, when the configuration cannot be read or names
-// no installation folder.
+// False, with nothing removed, when the configuration cannot be read, names
+// no installation folder, or (with a path) names another folder than the one
+// that holds the uninstaller file.
 bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath);
 
-// Deletes the recorded files (ending programs that use a listed .exe or
-// .dll first), the uninstaller, the recorded folders with everything below
-// them, and the installation folder when it is left empty.
+// Deletes the recorded files (ending the programs that run or load a listed
+// .exe or .dll first), the uninstaller, the recorded folders with everything
+// below them, and the installation folder when it is left empty. Listed paths
+// outside the installation folder, or reached through a junction or link
+// below it, are left alone; so is everything when the folder is a root.
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder);
 
 // The registry keys of the emulator that the product installs.

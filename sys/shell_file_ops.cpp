@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "sys/path_roots.h"
 #include "sys/text_trim.h"
 
 namespace {
@@ -54,13 +55,17 @@ bool DeleteFileQuietly(const std::wstring& path) {
 bool IsUnsafeToDeleteAsTree(const std::wstring& path) {
   std::wstring trimmed = TrimWhiteSpace(path);
   if (trimmed.size() <= 3) return true;  // "C:\", "C:", empty
+  // Device spellings ("\\?\C:\", "\\.\UNC\server\share\") are judged as
+  // the plain path they stand for; other device paths are no folder to delete.
+  std::wstring plain;
+  if (!StripDevicePrefix(trimmed, plain)) return true;
   // A wildcard would turn the deletion of one folder into that of a pattern.
-  if (trimmed.find_first_of(L"*?") != std::wstring::npos) return true;
-  // Other spellings of a root: "C:\\", "C:\.", "C:/", "\\server\share".
+  if (plain.find_first_of(L"*?") != std::wstring::npos) return true;
+  // Other spellings of a root: "C:\\", "C:\.", "C:/", "\\server\share\..".
   wchar_t full[MAX_PATH * 2];
-  DWORD length = GetFullPathNameW(trimmed.c_str(), MAX_PATH * 2, full, nullptr);
+  DWORD length = GetFullPathNameW(plain.c_str(), MAX_PATH * 2, full, nullptr);
   if (length == 0 || length >= MAX_PATH * 2) return true;
-  return PathIsRootW(full) != FALSE;
+  return IsDriveOrShareRoot(full) || PathIsRootW(full) != FALSE;
 }
 
 bool DeleteFolderTree(const std::wstring& path) {

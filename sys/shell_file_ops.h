@@ -16,6 +16,7 @@ bool DeleteFileQuietly(const std::wstring& path);
 bool DeleteFolderTree(const std::wstring& path);
 
 // The guard of DeleteFolderTree: true for an empty path, a drive or share
-// root (also with white space around it, or written as "C:\\" or "C:\."),
-// and for paths with wildcard characters.
+// root however written (white space around it, "C:\\", "C:\.", "C:/",
+// "\\server\share\", "\\127.0.0.1\C$\", "\\.\C:\", "\\?\UNC\server\share"),
+// any other device path, and paths with wildcard characters.
 bool IsUnsafeToDeleteAsTree(const std::wstring& path);

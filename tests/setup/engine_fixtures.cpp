@@ -76,6 +76,43 @@ void RemoveInstallationTraces(const std::wstring& shortcutName) {
 
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+// The Unix path of a Windows path, through Wine's own export.
+std::wstring UnixPath(const std::wstring& path) {
+  using Convert = char*(CDECL*)(const wchar_t*);
+  const auto convert = reinterpret_cast<Convert>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return {};
+  char* unix = convert(path.c_str());
+  if (!unix) return {};
+  std::wstring result;
+  for (const char* c = unix; *c; ++c) result += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+}  // namespace
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  const std::wstring from = UnixPath(target), to = UnixPath(link);
+  if (from.empty() || to.empty()) return false;
+  std::wstring line = L"ln -s \"" + from + L"\" \"" + to + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  // Wine does not wait for a Unix program; the link is there when it shows.
+  for (int i = 0; i < 300; ++i) {
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 std::vector<std::wstring> TemporaryZipFiles() {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;

@@ -60,6 +60,13 @@ UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring
 void RemoveInstallationTraces(const std::wstring& shortcutName);
 
 bool PathExists(const std::wstring& path);
+
+// Makes `link` a symbolic link to the folder `target`. Wine cannot make NTFS
+// junctions (FSCTL_SET_REPARSE_POINT is not supported, CreateSymbolicLinkW
+// does nothing), but it shows a Unix symbolic link as a reparse point and
+// follows it as Windows follows a junction; the link is made by starting the
+// system's ln. True once the link shows as a reparse point.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 // The *.zip files directly in the temporary folder.
 std::vector<std::wstring> TemporaryZipFiles();
 

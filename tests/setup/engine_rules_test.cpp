@@ -1,8 +1,10 @@
-// The pure rules of the engines: entry names, paths, command lines and the
-// uninstaller configuration.
+// The rules of the engines: entry names, paths, command lines, shortcut
+// lists, the uninstaller configuration and what it may have removed.
 #include <gtest/gtest.h>
 
 #include "setup/install_paths.h"
+#include "setup/package_config.h"
+#include "setup/removal_scope.h"
 #include "setup/uninstaller_config.h"
 #include "sys/json_text.h"
 
@@ -122,4 +124,56 @@ TEST(UninstallerConfig, ListsReadForwardSlashesAsBackslashesAndIgnoreWrongTypes)
   EXPECT_EQ(ConfigPathList(config, "files"), (std::vector<std::wstring>{L"C:\\P\\a\\b.txt"}));
   EXPECT_TRUE(ConfigPathList(config, "folders").empty());
   EXPECT_EQ(ConfigInstallFolder(config), L"");
+}
+
+TEST(PackageConfig, ShortcutEntriesNeedOnlyAPlainName) {
+  Json::Value config;
+  ASSERT_TRUE(ParseJson(
+      "{\"shortcut\":{\"desktop\":[{\"name\":\"NoFile\"},{\"file\":\"a.exe\",\"name\":\"Full\"},"
+      "{\"file\":\"a.exe\"},{\"file\":3,\"name\":\"FileNotText\"},{\"file\":\"a.exe\",\"name\":\"..\\\\..\\\\up\"},"
+      "{\"file\":\"a.exe\",\"name\":\"sub/name\"},{\"file\":\"a.exe\",\"name\":\"C:x\"},{\"name\":\"\"},7]}}",
+      config));
+  const auto entries = ConfigShortcuts(config, "desktop");
+  std::vector<std::wstring> names, files;
+  for (const ShortcutEntry& entry : entries) {
+    names.push_back(entry.name);
+    files.push_back(entry.file);
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"NoFile", L"Full", L"FileNotText", L""}));
+  EXPECT_EQ(files, (std::vector<std::wstring>{L"", L"a.exe", L"", L""}));
+  EXPECT_TRUE(ConfigShortcuts(config, "taskbar").empty());
+}
+
+TEST(RemovalScope, OnlyPathsInsideTheInstallationFolderPass) {
+  const RemovalScope scope(L"C:\\Program Files\\Orvell\\ZanticGC");
+  struct Case {
+    const char* label;
+    std::wstring path;
+    bool allowed;
+  };
+  const Case files[] = {
+      {"a file", L"C:\\Program Files\\Orvell\\ZanticGC\\a.dll", true},
+      {"deeper, other letter case", L"c:\\program files\\orvell\\zanticgc\\bin\\x.exe", true},
+      {"forward slashes", L"C:/Program Files/Orvell/ZanticGC/bin/x.exe", true},
+      {"device prefix", L"\\\\?\\C:\\Program Files\\Orvell\\ZanticGC\\a.dll", true},
+      {"the folder itself", L"C:\\Program Files\\Orvell\\ZanticGC", false},
+      {"climbing out", L"C:\\Program Files\\Orvell\\ZanticGC\\..\\..\\evil.dll", false},
+      {"climbing out with slashes", L"C:/Program Files/Orvell/ZanticGC/../ZanticGC2/a.dll", false},
+      {"a sibling sharing the prefix", L"C:\\Program Files\\Orvell\\ZanticGC2\\a.dll", false},
+      {"elsewhere", L"C:\\Windows\\System32\\kernel32.dll", false},
+      {"a share", L"\\\\127.0.0.1\\C$\\Program Files\\Orvell\\ZanticGC\\a.dll", false},
+      {"a device path", L"\\\\.\\PhysicalDrive0", false},
+      {"empty", L"", false},
+  };
+  for (const Case& c : files) EXPECT_EQ(scope.Allows(c.path, false), c.allowed) << c.label;
+  EXPECT_TRUE(scope.Allows(L"C:\\Program Files\\Orvell\\ZanticGC\\", true));
+  EXPECT_TRUE(scope.Allows(L"C:\\Program Files\\Orvell\\ZanticGC\\bin", true));
+  EXPECT_FALSE(scope.Allows(L"C:\\Program Files\\Orvell", true));
+
+  // A root as the recorded folder allows nothing at all.
+  for (const wchar_t* root : {L"C:\\", L"\\\\server\\share\\", L"\\\\.\\C:\\", L"C:\\Windows\\.."}) {
+    const RemovalScope rootScope(root);
+    EXPECT_TRUE(rootScope.Folder().empty());
+    EXPECT_FALSE(rootScope.Allows(L"C:\\Windows\\win.ini", false));
+  }
 }

@@ -30,6 +30,7 @@
 #include "setup/package_reader.h"
 #include "setup/payload_format.h"
 #include "sys/unique_handle.h"
+#include "setup/install_errors.h"
 
 using namespace engine_testing;
 using testing_support::ReadFileBytes;
@@ -163,13 +164,31 @@ class Installation : public testing::Test {
     job.installFolder = folder;
     PackageSettings settings;
     if (!ReadPackage(installer, settings, job.config)) ParseJson(ConfigText(), job.config);
-    job.channel = settings.channel;
     job.theme = settings.theme;
     host.report.channel = settings.channel;
     return RunInstallWorker(host, job, outcome);
   }
+  // The worker on an installer file that may be no readable package at all.
+  int RunWorkerOn(const std::wstring& path) {
+    InstallJob job;
+    job.installerPath = path;
+    job.installFolder = folder;
+    job.config = Json::Value(Json::objectValue);
+    return RunInstallWorker(host, job, outcome);
+  }
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+  std::wstring DesktopLink() const { return ShortcutPath(GetDesktopFolder(true), kName); }
+  std::wstring StartMenuLink() const { return ShortcutPath(StartMenuFolder(), kName); }
 };
+
+std::string WithChannel(std::string config, const std::string& channel) {
+  config.replace(config.find("30077"), 5, channel);
+  return config;
+}
+
+void PutLittleEndian32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
 
 std::vector<ZipItem> SampleProduct() {
   return {{"ZanticGC.exe", "launcher"}, {"bin/", ""}, {"bin/Hubframe.dll", "module"}, {"res.data", "resources"}};
@@ -430,10 +449,13 @@ class HandWrittenUninstaller : public testing::Test {
  protected:
   TempFolder temp;
   std::wstring folder = temp.Join(L"Zantic GC");
-  std::wstring uninstaller = temp.Join(L"unins000.exe");
+  // Where an installation leaves it: the removal before an update trusts a
+  // configuration only with the folder that holds the uninstaller.
+  std::wstring uninstaller = folder + L"\\unins000.exe";
   RecordingHost host;
 
   bool Run(const std::string& configText) {
+    CreateFolderTree(folder);
     std::string stub;
     ReadFileBytes(TestHelperProgram(), stub);
     std::string image = payload::BuildInstallerImage(stub, configText, "");
@@ -443,6 +465,9 @@ class HandWrittenUninstaller : public testing::Test {
     return RunUninstall(host, uninstaller);
   }
   std::string Encoded(const std::wstring& path) { return "\"" + EncodePath(path) + "\""; }
+  std::string RootedConfig(const std::string& members) {
+    return "{" + members + (members.empty() ? "" : ",") + "\"mode\":0,\"setup\":{\"root\":" + Encoded(folder) + "}}";
+  }
 };
 
 TEST_F(HandWrittenUninstaller, WithoutARootNothingIsRemoved) {
@@ -556,4 +581,344 @@ TEST_F(HandWrittenUninstaller, AFolderHoldingAnUnlistedFileStays) {
                   Encoded(folder) + "}}"));
   EXPECT_FALSE(PathExists(folder + L"\\listed.txt"));
   EXPECT_TRUE(PathExists(folder + L"\\user-notes.txt"));
+}
+
+TEST_F(Installation, TheWorkersOwnFailuresReturnTheirCodesAndWriteNothing) {
+  const std::string config = ConfigText();
+  std::string good;
+  ASSERT_TRUE(WriteInstaller(installer, EngineDemoProgram(), config, MakeZip(SampleProduct())));
+  ASSERT_TRUE(ReadFileBytes(installer, good));
+  const uint32_t p = ReadPayloadOffsetFromFile(installer);
+  ASSERT_NE(p, 0u);
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(EngineDemoProgram(), stub));
+
+  std::string configTooLong = good;
+  PutLittleEndian32(configTooLong, p, static_cast<uint32_t>(good.size() - p + 1));
+  std::string archiveTooLong = good;
+  PutLittleEndian32(archiveTooLong, p + 4 + config.size(), static_cast<uint32_t>(good.size()));
+  struct Case {
+    const char* label;
+    std::string image;    // empty: no file at all
+    int code;
+  };
+  std::vector<Case> cases = {
+      {"no installer file", "", kBadPackage},
+      {"a program without a payload", stub, kBadPackage},
+      {"configuration longer than the file", configTooLong, kBadConfig},
+      {"archive longer than the file", archiveTooLong, kBadArchive},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = temp.Join(L"broken-setup.exe");
+    DeleteFileW(path.c_str());
+    if (!c.image.empty()) {
+      ASSERT_TRUE(WriteFileBytes(path, c.image)) << c.label;
+    }
+    host.doneMessages = 0;
+    EXPECT_EQ(RunWorkerOn(path), c.code) << c.label;
+    EXPECT_EQ(host.doneMessages, 0) << c.label;
+    EXPECT_FALSE(PathExists(At(L"ZanticGC.exe"))) << c.label;
+    EXPECT_FALSE(PathExists(At(L"unins000.exe"))) << c.label;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << c.label;
+  }
+}
+
+TEST_F(Installation, AnInstallNeedsNoTemporaryFolder) {
+  // The archive is read in place and never goes through the temporary
+  // folder: an install succeeds even where that folder is gone.
+  ASSERT_TRUE(WriteInstaller(installer, EngineDemoProgram(), ConfigText(), MakeZip(SampleProduct())));
+  wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+  GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
+  const std::wstring missing = temp.Join(L"no-such-folder");
+  SetEnvironmentVariableW(L"TMP", missing.c_str());
+  SetEnvironmentVariableW(L"TEMP", missing.c_str());
+  const int code = RunWorkerOn(installer);
+  SetEnvironmentVariableW(L"TMP", savedTmp);
+  SetEnvironmentVariableW(L"TEMP", savedTemp);
+  EXPECT_EQ(code, kInstallOk);
+  EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
+  EXPECT_TRUE(PathExists(At(L"unins000.exe")));
+}
+
+TEST_F(Installation, AnUninstallerThatCannotBeWrittenFailsTheInstallAndTakesEverythingBack) {
+  StatsService stats;
+  // A folder in the uninstaller's place: the file cannot be created.
+  ASSERT_TRUE(CreateDirectoryW(At(L"unins000.exe").c_str(), nullptr));
+  EXPECT_EQ(Install(ConfigText(), SampleProduct()), kExtractFailed);
+  for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data", L"bin"}) {
+    EXPECT_FALSE(PathExists(At(name))) << Utf8(name);
+  }
+  EXPECT_FALSE(PathExists(DesktopLink()));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_EQ(host.doneMessages, 0);
+  EXPECT_TRUE(stats.Paths().empty());
+  RemoveDirectoryW(At(L"unins000.exe").c_str());
+}
+
+TEST_F(Installation, ARegistrationThatCannotBeWrittenFailsTheInstallAndTakesEverythingBack) {
+  StatsService stats;
+  // A volatile "Orvell" key cannot hold the product's lasting key.
+  RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell") == ERROR_SUCCESS ||
+                !KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell"),
+            true);
+  HKEY volatileKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &volatileKey, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(volatileKey);
+  const int code = Install(ConfigText(), SampleProduct());
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell");
+  EXPECT_EQ(code, kExtractFailed);
+  EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
+  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(DesktopLink()));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(host.doneMessages, 0);
+  EXPECT_TRUE(stats.Paths().empty());
+}
+
+TEST_F(Installation, TheWorkerLeavesComAsItFoundIt) {
+  // On a thread of its own, as the window starts it.
+  struct Run {
+    decltype(this) test;
+    int code = -1;
+    HRESULT afterwards = E_FAIL;
+  } run{this};
+  UniqueHandle thread(CreateThread(
+      nullptr, 0,
+      [](void* context) -> DWORD {
+        auto* r = static_cast<Run*>(context);
+        r->code = r->test->Install(ConfigText(), SampleProduct());
+        // S_OK only when nothing left COM initialised on this thread.
+        r->afterwards = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(r->afterwards)) CoUninitialize();
+        return 0;
+      },
+      &run, 0, nullptr));
+  ASSERT_TRUE(thread);
+  WaitForSingleObject(thread.get(), INFINITE);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(PathExists(StartMenuLink()));
+  EXPECT_EQ(run.afterwards, S_OK);
+}
+
+TEST_F(Installation, AnUpdateKeepsTheEarlierChannelEverywhere) {
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);  // channel 30077
+  StatsService stats;
+  host.report.operation = 1;
+  ASSERT_EQ(Install(WithChannel(ConfigText(), "30001"), SampleProduct()), 0);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"Channel"), 30077u);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kProductKey, L"Channel"), 30077u);
+  Json::Value config;
+  ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+  EXPECT_EQ(config["channel"].asInt(), 30077);
+  ASSERT_EQ(stats.Paths().size(), 1u);
+  EXPECT_NE(stats.Paths()[0].find("&op=3&v=0&l=1&c=30077&"), std::string::npos);
+}
+
+TEST_F(Installation, ChoicesThemesAndPackagesWithoutOptionalKeys) {
+  // Desktop shortcuts not chosen: the Start menu still gets its link.
+  host.desktop = false;
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  EXPECT_FALSE(PathExists(DesktopLink()));
+  EXPECT_TRUE(PathExists(StartMenuLink()));
+  host.desktop = true;
+
+  struct Theme {
+    const char* theme;
+    std::wstring publisher;
+  };
+  const std::wstring orvell = L"\x6DF1\x5733\x5E02" L"Orvell" L"\x79D1\x6280\x80A1\x4EFD\x6709\x9650\x516C\x53F8";
+  const Theme themes[] = {
+      {"default", orvell},
+      {"", orvell},
+      {"kestrel", L"\x5317\x4EAC" L"Kestrel" L"\x7F51\x7EDC\x6280\x672F\x6709\x9650\x516C\x53F8"},
+  };
+  for (const Theme& t : themes) {
+    std::string config = ConfigText();
+    config.replace(config.find("\"5m5m\""), 6, std::string("\"") + t.theme + "\"");
+    ASSERT_EQ(Install(config, SampleProduct()), 0) << t.theme;
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher"), t.publisher) << t.theme;
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kProductKey, L"Theme"), *t.theme ? testing_support::Wide(t.theme) : L"default")
+        << t.theme;
+  }
+
+  // No "lastrun": the finish page opens the folder. Shortcut entries without
+  // a "file": no desktop link, but the Start-menu link by the name.
+  ASSERT_EQ(Install(std::string("{\"mode\":1,\"shortcut\":{\"desktop\":[{\"name\":\"") + kNameUtf8 + "\"}]}}\n",
+                    SampleProduct()),
+            0);
+  EXPECT_EQ(outcome.launchPath, folder + L"\\");
+  EXPECT_FALSE(PathExists(DesktopLink()));
+  EXPECT_TRUE(PathExists(StartMenuLink()));
+  // The removal needs only the name too.
+  ASSERT_TRUE(WriteFileBytes(DesktopLink(), "link"));
+  RecordingHost update;
+  ASSERT_TRUE(RunUninstall(update, At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(DesktopLink()));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+}
+
+TEST_F(Installation, TheReportedVersionComesFromTheLauncherThenFromTheRegistration) {
+  std::string launcher;
+  ASSERT_TRUE(ReadFileBytes(testing_support::ProductBinFolder() + L"\\ZanticGC.exe", launcher));  // PrivateBuild 2026
+  std::string module;
+  ASSERT_TRUE(ReadFileBytes(testing_support::TestProgramFolder() + L"\\corvane_test_module.dll", module));
+  struct Case {
+    const char* label;
+    std::string program;
+    DWORD registered;   // 0: no "Version" value
+    long version;
+  };
+  const Case cases[] = {
+      {"PrivateBuild", launcher, 0, 2026},
+      {"PrivateBuild wins over the registration", launcher, 77, 2026},
+      {"version block without PrivateBuild", module, 77, 77},
+      {"no version block", "launcher", 78, 78},
+      {"neither", "launcher", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Install(ConfigText(), {{"ZanticGC.exe", c.program}}), 0) << c.label;
+    if (c.registered) {
+      RegKey key;
+      ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kWriteAccess), ERROR_SUCCESS);
+      RegSetValueExW(key.handle(), L"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.registered), 4);
+    }
+    RecordingHost update;
+    ASSERT_TRUE(RunUninstall(update, At(L"unins000.exe"))) << c.label;
+    EXPECT_EQ(update.report.version, c.version) << c.label;
+  }
+}
+
+TEST_F(HandWrittenUninstaller, ListedPathsOutsideTheFolderOrThroughALinkStay) {
+  const std::wstring outside = temp.Join(L"outside");
+  ASSERT_TRUE(CreateFolderTree(outside + L"\\deep"));
+  ASSERT_TRUE(WriteFileBytes(outside + L"\\victim.txt", "keep"));
+  ASSERT_TRUE(WriteFileBytes(outside + L"\\deep\\victim.dll", "keep"));
+  CreateFolderTree(folder + L"\\bin");
+  ASSERT_TRUE(WriteFileBytes(folder + L"\\bin\\own.txt", "x"));
+  ASSERT_TRUE(MakeFolderLink(folder + L"\\linked", outside));
+
+  const std::string files = "\"files\":[" + Encoded(outside + L"\\victim.txt") + "," +
+                            Encoded(folder + L"\\..\\outside\\victim.txt") + "," +
+                            Encoded(folder + L"\\linked\\deep\\victim.dll") + "," + Encoded(folder + L"\\bin\\own.txt") + "]";
+  const std::string folders = "\"folders\":[" + Encoded(outside + L"\\deep") + "," + Encoded(folder + L"\\linked") + "," +
+                              Encoded(folder + L"/../outside") + "," + Encoded(L"C:\\") + "," + Encoded(L"\\\\.\\C:\\") + "," +
+                              Encoded(folder + L"\\bin") + "]";
+  ASSERT_TRUE(Run(RootedConfig(files + "," + folders)));
+  EXPECT_FALSE(PathExists(folder + L"\\bin"));
+  EXPECT_TRUE(PathExists(outside + L"\\victim.txt"));
+  EXPECT_TRUE(PathExists(outside + L"\\deep\\victim.dll"));
+  RemoveDirectoryW((folder + L"\\linked").c_str());
+  DeleteFileW((folder + L"\\linked").c_str());
+}
+
+TEST_F(HandWrittenUninstaller, AnUninstallerThatClaimsAnotherFolderRemovesNothing) {
+  const std::wstring other = temp.Join(L"Other Product");
+  ASSERT_TRUE(CreateFolderTree(other));
+  ASSERT_TRUE(WriteFileBytes(other + L"\\data.txt", "keep"));
+  const std::string config = "{\"files\":[" + Encoded(other + L"\\data.txt") + "],\"folders\":[" + Encoded(other) +
+                             "],\"mode\":0,\"setup\":{\"root\":" + Encoded(other) + "}}";
+  EXPECT_FALSE(Run(config));
+  EXPECT_TRUE(PathExists(other + L"\\data.txt"));
+  EXPECT_TRUE(host.statusTexts.empty());
+}
+
+TEST_F(HandWrittenUninstaller, ShortcutNamesAreNeverPaths) {
+  const std::wstring quickLaunch = GetQuickLaunchFolder();
+  ASSERT_TRUE(CreateFolderTree(quickLaunch));
+  // An entry with an empty name touches nothing, not even a file ".lnk".
+  const std::wstring unnamed = quickLaunch + L"\\.lnk";
+  ASSERT_TRUE(WriteFileBytes(unnamed, "x"));
+  const std::wstring escaped = temp.Join(L"escaped.lnk");
+  ASSERT_TRUE(WriteFileBytes(escaped, "x"));
+  std::string up = Utf8(escaped.substr(0, escaped.size() - 4));
+  std::string json;
+  for (char c : up) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  ASSERT_TRUE(Run("{\"mode\":0,\"setup\":{\"root\":" + Encoded(folder) +
+                  ",\"shortcut\":{\"desktop\":[{\"name\":\"..\\\\..\\\\..\\\\x\"},{\"name\":\"" + json +
+                  "\"}],\"taskbar\":[{\"file\":\"a.exe\",\"name\":\"\"},{\"name\":\"" + json + "\"}]}}}"));
+  EXPECT_TRUE(PathExists(unnamed));
+  EXPECT_TRUE(PathExists(escaped));
+  DeleteFileW(unnamed.c_str());
+}
+
+TEST_F(HandWrittenUninstaller, TheEmulatorsUninstallerIsToldWhetherToKeepTheGameData) {
+  const std::wstring data = SharedDataFolder();
+  const std::wstring emulatorUninstaller = temp.Join(L"emu-unins.exe");
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), emulatorUninstaller.c_str(), FALSE));
+  RegKey emulatorKey;
+  ASSERT_EQ(emulatorKey.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+  ASSERT_EQ(emulatorKey.WriteString(L"UninstallString", emulatorUninstaller.c_str()), ERROR_SUCCESS);
+  struct Case {
+    bool deleteData;
+    const wchar_t* switchText;
+    bool dataStays;
+  };
+  for (const Case& c : {Case{false, L"/ureservedata", true}, Case{true, L"/udeletedata", false}}) {
+    ASSERT_TRUE(CreateFolderTree(data));
+    DeleteFileW((emulatorUninstaller + L".args").c_str());
+    host.emulator = true;
+    host.gameData = c.deleteData;
+    ASSERT_TRUE(Run(RootedConfig("")));
+    std::string args;
+    ASSERT_TRUE(ReadFileBytes(emulatorUninstaller + L".args", args)) << c.deleteData;
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(args.data()), args.size() / 2), c.switchText);
+    EXPECT_EQ(PathExists(data), c.dataStays) << c.deleteData;
+  }
+  // The emulator not chosen: its uninstaller does not run.
+  DeleteFileW((emulatorUninstaller + L".args").c_str());
+  host.emulator = false;
+  ASSERT_TRUE(Run(RootedConfig("")));
+  EXPECT_FALSE(PathExists(emulatorUninstaller + L".args"));
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+  testing_support::RemoveTree(data);
+}
+
+TEST(FolderAccess, NeverGrantsThroughALinkAndMakesWhatIsMissing) {
+  TempFolder temp;
+  const std::wstring victim = temp.Join(L"Program Files");
+  ASSERT_TRUE(CreateFolderTree(victim));
+  const std::wstring relative = L"Orvell\\ZanticGameCenter";
+
+  // Nothing there yet: both folders are made and opened.
+  const std::wstring fresh = temp.Join(L"fresh");
+  ASSERT_TRUE(CreateFolderTree(fresh));
+  const FolderGrant made = OpenFolderToEveryone(fresh, relative);
+  EXPECT_TRUE(made == FolderGrant::Granted || made == FolderGrant::AlreadyOpen);
+  EXPECT_TRUE(HasExplicitEveryoneEntry(fresh + L"\\" + relative));
+  // Again: already open, nothing changes.
+  EXPECT_EQ(OpenFolderToEveryone(fresh, relative), FolderGrant::AlreadyOpen);
+
+  // "Orvell" planted as a link: nothing is made through it.
+  const std::wstring parentLinked = temp.Join(L"parent-linked");
+  ASSERT_TRUE(CreateFolderTree(parentLinked));
+  ASSERT_TRUE(MakeFolderLink(parentLinked + L"\\Orvell", victim));
+  EXPECT_EQ(OpenFolderToEveryone(parentLinked, relative), FolderGrant::Refused);
+  EXPECT_FALSE(PathExists(victim + L"\\ZanticGameCenter"));
+
+  // The data folder itself planted as a link.
+  const std::wstring leafLinked = temp.Join(L"leaf-linked");
+  ASSERT_TRUE(CreateFolderTree(leafLinked + L"\\Orvell"));
+  ASSERT_TRUE(MakeFolderLink(leafLinked + L"\\" + relative, victim));
+  EXPECT_EQ(OpenFolderToEveryone(leafLinked, relative), FolderGrant::Refused);
+
+  EXPECT_EQ(OpenFolderToEveryone(temp.Join(L"no-base"), relative), FolderGrant::Failed);
+  EXPECT_FALSE(PathExists(temp.Join(L"no-base")));
+  for (const std::wstring& link : {parentLinked + L"\\Orvell", leafLinked + L"\\" + relative}) {
+    RemoveDirectoryW(link.c_str());
+    DeleteFileW(link.c_str());
+  }
+}
+
+TEST_F(Installation, TheSharedDataFolderIsMadeWhereMissing) {
+  RemoveTree(dataFolder);
+  ASSERT_FALSE(PathExists(dataFolder));
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  EXPECT_TRUE(PathExists(dataFolder));
 }

@@ -128,7 +128,7 @@ TEST(ProcessControl, FindsTheProgramThatLoadedADllByItsFullPath) {
   EXPECT_TRUE(helper.EndsWithCodeZero());
 }
 
-TEST(ProcessControl, OneSnapshotAnswersAsTheExactTestDoes) {
+TEST(ProcessControl, OneSnapshotNamesTheProgramsAndModulesInUse) {
   TempFolder temp;
   const std::wstring program = CopyHelper(temp, UniqueExeName(L"holder-"));
   const std::wstring programName = program.substr(program.find_last_of(L'\\') + 1);
@@ -143,22 +143,18 @@ TEST(ProcessControl, OneSnapshotAnswersAsTheExactTestDoes) {
     std::wstring path;
     bool inUse;
   } cases[] = {
-      {L"C:\\Program Files\\Orvell\\ZanticGC\\" + programName, true},  // by executable name
+      {program, true},
       {dll, true},
       {upper, true},
+      {L"C:\\Program Files\\Orvell\\ZanticGC\\" + programName, false},  // the same name elsewhere
       {forward, false},
       {L"Hubframe.dll", false},
       {L"C:\\elsewhere\\Hubframe.dll", false},
-      {L"C:\\folder\\" + UniqueExeName(L"not-running-"), false},
       {L"", false},
   };
   const RunningProgramsSnapshot snapshot;
-  for (const auto& c : cases) {
-    std::wstring nameToEnd;
-    EXPECT_EQ(snapshot.MayUse(c.path), c.inUse) << Utf8(c.path);
-    EXPECT_EQ(IsFileInUse(c.path, nameToEnd), c.inUse) << Utf8(c.path);
-  }
-  EndProcessesByName(programName);
+  for (const auto& c : cases) EXPECT_EQ(snapshot.MayUse(c.path), c.inUse) << Utf8(c.path);
+  EXPECT_TRUE(EndProcessesUsingFile(dll));
   EXPECT_TRUE(helper.EndsWithCodeZero());
   EXPECT_FALSE(RunningProgramsSnapshot().MayUse(dll));
 }
@@ -186,6 +182,36 @@ TEST(ProcessControl, EndsRunningEmulatorPrograms) {
   EndEmulatorProcesses();
   EXPECT_TRUE(adb.EndsWithCodeZero());
   EXPECT_FALSE(unrelated.Ended());
+}
+
+TEST(ProcessControl, EndingByFileEndsOnlyWhatRunsOrLoadsThatVeryFile) {
+  TempFolder temp;
+  const std::wstring name = UniqueExeName(L"ZanticGC-");
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"product").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"elsewhere").c_str(), nullptr));
+  const std::wstring target = CopyHelper(temp, L"product\\" + name);
+  const std::wstring dll = temp.Join(L"product\\Vistrel.dll");
+  ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
+  RunningHelper fromTarget(target);
+  RunningHelper sameNameElsewhere(CopyHelper(temp, L"elsewhere\\" + name));
+  RunningHelper loadingTheDll(CopyHelper(temp, UniqueExeName(L"host-")), dll);
+  const std::wstring otherDll = temp.Join(L"elsewhere\\Vistrel.dll");
+  ASSERT_TRUE(CopyFileW(dll.c_str(), otherDll.c_str(), FALSE));
+  RunningHelper loadingAnotherCopy(CopyHelper(temp, UniqueExeName(L"host-")), otherDll);
+  ASSERT_TRUE(fromTarget.ready && sameNameElsewhere.ready && loadingTheDll.ready && loadingAnotherCopy.ready);
+
+  EXPECT_FALSE(EndProcessesUsingFile(L""));
+  EXPECT_FALSE(EndProcessesUsingFile(temp.Join(L"product\\" + UniqueExeName(L"not-running-"))));
+  EXPECT_FALSE(EndProcessesUsingFile(name));  // a bare name is no file
+
+  std::wstring upper = target;
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_TRUE(EndProcessesUsingFile(upper));
+  EXPECT_TRUE(fromTarget.EndsWithCodeZero());
+  EXPECT_TRUE(EndProcessesUsingFile(dll));
+  EXPECT_TRUE(loadingTheDll.EndsWithCodeZero());
+  EXPECT_FALSE(sameNameElsewhere.Ended());
+  EXPECT_FALSE(loadingAnotherCopy.Ended());
 }
 
 // A window that counts the messages it receives and, at the third, ends the

@@ -86,6 +86,12 @@ TEST(ShellFileOps, DeleteFolderTreeRefusesRootsAndWildcards) {
   const std::wstring refused[] = {
       L"C:\\", L" C:\\ ", L"\tC:\\\r\n", L"C:", L"", L"   ", L"C:\\\\", L"C:\\.", L"C:/", L"c:\\.\\",
       temp.Join(L"tree\\*"), temp.Join(L"tre?"),
+      // Shares and device spellings of roots, and device paths that are no
+      // folder of a drive or share.
+      L"\\\\server\\share\\", L"\\\\server\\share", L"\\\\server", L"//server/share/", L"\\\\server\\share\\..",
+      L"\\\\127.0.0.1\\C$\\", L"\\\\localhost\\c$", L"\\\\.\\C:\\", L"\\\\?\\C:\\", L"\\\\.\\C:\\.", L"\\\\?\\c:",
+      L"\\??\\C:\\", L"\\\\?\\UNC\\server\\share\\", L"\\\\.\\UNC\\127.0.0.1\\C$", L"\\\\.\\PhysicalDrive0",
+      L"\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\", L"\\\\.\\GLOBALROOT\\Device\\HarddiskVolume1\\",
   };
   for (const auto& path : refused) {
     EXPECT_TRUE(IsUnsafeToDeleteAsTree(path)) << testing_support::Utf8(path);
@@ -94,6 +100,13 @@ TEST(ShellFileOps, DeleteFolderTreeRefusesRootsAndWildcards) {
   EXPECT_EQ(Content(marker), "keep");
   EXPECT_EQ(Content(temp.Join(L"tree\\sub\\deeper\\c.txt")), "ccc");
   DeleteFileW(marker.c_str());
+
+  // Folders below a root pass, in every spelling.
+  const std::wstring passing[] = {L"\\\\server\\share\\folder", L"\\\\?\\" + temp.Join(L"tree"), L"\\\\.\\UNC\\s\\sh\\f",
+                                  L"C:\\Program Files\\Orvell"};
+  for (const std::wstring& path : passing) {
+    EXPECT_FALSE(IsUnsafeToDeleteAsTree(path)) << testing_support::Utf8(path);
+  }
 }
 
 TEST(ShellFileOps, DeleteFolderTreeRemovesAFolderBelowARootWithItsContents) {

@@ -23,6 +23,7 @@
 #include "setup/install_worker.h"
 #include "setup/package_reader.h"
 #include "setup/uninstall_sequence.h"
+#include "sys/dll_search.h"
 #include "sys/known_folders.h"
 #include "sys/shell_file_ops.h"
 
@@ -67,7 +68,6 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
     PrintError(L"engine-demo: cannot create " + folder + L"\n");
     return kExtractFailed;
   }
-  job.channel = settings.channel;
   job.theme = settings.theme;
   host.report.operation = 1;
   host.report.channel = settings.channel;
@@ -94,6 +94,7 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  RestrictDllSearchToSystem32();
   CoInitialize(nullptr);
   ConsoleHost host;
   const std::wstring command = argc > 1 ? argv[1] : L"";

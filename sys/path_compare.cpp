@@ -1,0 +1,8 @@
+#include "sys/path_compare.h"
+
+#include <windows.h>
+
+bool IsSamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
