@@ -16,7 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 pairs=${1:-7}
 bash "$here/bootstrap.sh" >/dev/null
 source "$here/env.sh"
-[ -x "$CORVANE_RUN_BUILD_DIR/bin/engine-demo.exe" ] || CORVANE_SKIP_DELIVERABLES=1 bash "$here/build.sh" >/dev/null
+# A fresh clone builds both trees: the one that runs here and the 32-bit
+# deliverables, whose Corvane.exe size is reported.
+if [ ! -x "$CORVANE_RUN_BUILD_DIR/bin/engine-demo.exe" ] || [ ! -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+  bash "$here/build.sh" >/dev/null
+fi
 bin=$CORVANE_RUN_BUILD_DIR/bin
 work=$CORVANE_BUILD_DIR/bench
 drive_c=$WINEPREFIX/drive_c
