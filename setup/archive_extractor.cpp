@@ -1,19 +1,17 @@
 #include "setup/archive_extractor.h"
 
-#include <windows.h>
-
 #include <unzip.h>
-#include <iowin32.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "setup/install_paths.h"
 #include "setup/process_control.h"
+#include "setup/zip_stream_seek.h"
 #include "sys/conversion.h"
-#include "sys/file_contents.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
 
@@ -22,7 +20,71 @@ namespace {
 constexpr DWORD kNameBufferSize = 1024;
 constexpr unsigned kCopyBufferSize = 512 * 1024;
 constexpr DWORD kPauseAfterEnding = 1000;
+constexpr unsigned long kEncryptedFlag = 1u << 0;
 constexpr unsigned long kUtf8NamesFlag = 1u << 11;
+constexpr unsigned long kStored = 0;
+constexpr unsigned long kDeflated = 8;
+
+using ProductArchiveRange = ProductArchive::Range;
+
+// The minizip I/O layer over a range of an open file. Reads are positioned
+// (they do not depend on the file pointer) and never pass the range's end.
+voidpf ZCALLBACK OpenRange(voidpf opaque, const void*, int) { return opaque; }
+
+// Reads `count` bytes at `at` of the range's file; the count of bytes read.
+DWORD ReadFileAt(HANDLE file, uint64_t at, char* buffer, DWORD count) {
+  DWORD total = 0;
+  while (total < count) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at + total);
+    where.OffsetHigh = static_cast<DWORD>((at + total) >> 32);
+    DWORD done = 0;
+    if (!ReadFile(file, buffer + total, count - total, &done, &where) || done == 0) break;
+    total += done;
+  }
+  return total;
+}
+
+// minizip reads the directory a few bytes at a time and entry data in small
+// chunks: both are served from one window of the file read ahead.
+uLong ZCALLBACK ReadRange(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* range = static_cast<ProductArchiveRange*>(stream);
+  if (range->position >= range->size) return 0;
+  const uint64_t left = range->size - range->position;
+  const DWORD want = static_cast<DWORD>(left < size ? left : size);
+  char* out = static_cast<char*>(buffer);
+  std::string& window = range->window;
+  const bool inWindow = range->position >= range->windowStart &&
+                        range->position + want <= range->windowStart + window.size();
+  DWORD done = 0;
+  if (inWindow) {
+    std::memcpy(out, window.data() + (range->position - range->windowStart), want);
+    done = want;
+  } else if (want >= ProductArchiveRange::kWindowSize) {
+    done = ReadFileAt(range->file, range->offset + range->position, out, want);
+  } else {
+    const uint64_t fill = std::min<uint64_t>(ProductArchiveRange::kWindowSize, left);
+    window.resize(static_cast<size_t>(fill));
+    window.resize(ReadFileAt(range->file, range->offset + range->position, window.data(), static_cast<DWORD>(fill)));
+    range->windowStart = range->position;
+    done = std::min<DWORD>(want, static_cast<DWORD>(window.size()));
+    std::memcpy(out, window.data(), done);
+  }
+  range->position += done;
+  return done;
+}
+
+uLong ZCALLBACK WriteRange(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellRange(voidpf, voidpf stream) { return static_cast<ProductArchiveRange*>(stream)->position; }
+
+long ZCALLBACK SeekRange(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* range = static_cast<ProductArchiveRange*>(stream);
+  return ZipSeekTarget(range->size, range->position, offset, origin, range->position) ? 0 : -1;
+}
+
+int ZCALLBACK CloseRange(voidpf, voidpf) { return 0; }
+int ZCALLBACK RangeError(voidpf, voidpf) { return 0; }
 
 // A file that was moved aside to make room for a new one, deleted once the
 // new one is written. Lives for the whole process.
@@ -38,6 +100,8 @@ using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
 
 UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfopen(path.c_str(), L"wb")); }
 
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 // Opens a target for writing, ending the programs that run or load that very
 // file, then deleting it or moving it aside to "<path>.old".
 UniqueCFile OpenTarget(const std::wstring& path) {
@@ -49,8 +113,12 @@ UniqueCFile OpenTarget(const std::wstring& path) {
     if (file) return file;
   }
   if (!DeleteFileW(path.c_str())) {
+    // The slot keeps the ".old" path whatever the move did: when the move
+    // failed it may name the copy an earlier attempt left there, which goes
+    // as soon as a file is written.
     const std::wstring aside = path + L".old";
-    if (MovePath(path, aside)) MovedAsideSlot() = aside;
+    MovePath(path, aside);
+    MovedAsideSlot() = aside;
   }
   return OpenForWriting(path);
 }
@@ -61,10 +129,30 @@ std::wstring EntryName(const char* name, unsigned long flags) {
   return TrimWhiteSpace(ToWide(name, pool, codePage));
 }
 
+// The current entry's name after the checks that precede any writing: a
+// name that fills the whole buffer has no terminator and is refused, as are
+// empty names, names that leave the installation folder or name a device,
+// and file entries that this build cannot read back as they were packed.
+// Empty on any failure.
+std::wstring CheckedEntryName(unzFile zip) {
+  unz_file_info64 info;
+  char rawName[kNameBufferSize] = {};
+  if (unzGetCurrentFileInfo64(zip, &info, rawName, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) return {};
+  if (info.size_filename >= kNameBufferSize) return {};
+  std::wstring name = EntryName(rawName, info.flag);
+  if (name.empty() || !IsEntryNameInsideFolder(name) || NamesReservedDevice(name)) return {};
+  const bool directory = name.back() == L'/';
+  if (!directory && ((info.flag & kEncryptedFlag) ||
+                     (info.compression_method != kStored && info.compression_method != kDeflated))) {
+    return {};
+  }
+  return name;
+}
+
 // False on a short write, and on entry data that do not inflate: a damaged
 // archive must not leave a damaged product behind as if all went well.
-bool CopyEntry(unzFile zip, FILE* file) {
-  std::vector<char> buffer(kCopyBufferSize);
+bool CopyEntry(unzFile zip, FILE* file, std::vector<char>& buffer) {
+  buffer.resize(kCopyBufferSize);
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
     if (read == 0) return true;
@@ -73,85 +161,127 @@ bool CopyEntry(unzFile zip, FILE* file) {
   }
 }
 
-// One file entry; false when the extraction must stop.
-bool ExtractFile(unzFile zip, const std::wstring& path, InstallManifest& manifest) {
-  const std::wstring parent = ContainingFolder(path);
-  if (!parent.empty()) {
-    if (!CreateFolderTree(parent)) return false;
-    manifest.NoteContainingFolder(parent);
-  }
-  if (unzOpenCurrentFile(zip) == UNZ_OK) {
-    UniqueCFile file = OpenTarget(path);
-    if (!file) {
-      unzCloseCurrentFile(zip);
-      return false;
-    }
-    bool copied = CopyEntry(zip, file.get());
-    // A short write at close time (a full disk) counts like one while copying.
-    copied = fclose(file.release()) == 0 && copied;
-    // The check-sum of the whole entry is known only when it is closed.
-    copied = unzCloseCurrentFile(zip) == UNZ_OK && copied;
-    std::wstring& aside = MovedAsideSlot();
-    if (!aside.empty() && GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      DeleteFileW(aside.c_str());
-      aside.clear();
-    }
-    if (!copied) {
-      // Not yet in the manifest, so the rollback would not see it.
-      DeleteFileW(path.c_str());
-      return false;
-    }
-  }
-  manifest.AddFile(path);
-  return true;
-}
-
 // An archive without entries is only its end record, which the ZIP reader
-// does not find when it starts at the first byte of the file.
-bool IsEmptyZipFile(const std::wstring& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes) || bytes.size() < 22 || bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
+// does not find when it starts at the first byte of the range.
+bool IsEmptyZip(const ProductArchiveRange& range) {
+  constexpr uint64_t kEndRecord = 22;
+  if (range.size < kEndRecord || range.size > kEndRecord + 0xFFFF) return false;
+  std::string bytes(static_cast<size_t>(range.size), '\0');
+  if (ReadFileAt(range.file, range.offset, bytes.data(), static_cast<DWORD>(bytes.size())) != bytes.size()) return false;
+  if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
   auto le16 = [&bytes](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
-  return le16(8) == 0 && le16(10) == 0 && 22 + le16(20) == bytes.size();
+  return le16(8) == 0 && le16(10) == 0 && kEndRecord + le16(20) == bytes.size();
 }
 
-bool ExtractEntries(unzFile zip, const std::wstring& folder, InstallManifest& manifest) {
-  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-    unz_file_info64 info;
-    char rawName[kNameBufferSize] = {};
-    if (unzGetCurrentFileInfo64(zip, &info, rawName, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    std::wstring name = EntryName(rawName, info.flag);
-    // Names that would leave the installation folder fail before anything
-    // is written for them.
-    if (name.empty() || !IsEntryNameInsideFolder(name)) return false;
-    if (name.back() == L'/') {
-      name.pop_back();
-      const std::wstring path = folder + L"\\" + name;
-      if (!CreateFolderTree(path)) return false;
-      manifest.AddFolder(path);
-    } else if (!ExtractFile(zip, folder + L"\\" + name, manifest)) {
-      return false;
-    }
+// Creates a folder with its missing parents and notes which ones it made,
+// for a rollback.
+bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
+  std::vector<std::wstring> missing;
+  for (std::wstring at = WithBackslashes(path); !at.empty() && !Exists(at); at = RealContainingFolder(at)) {
+    missing.push_back(at);
   }
+  if (missing.empty()) return true;
+  if (!CreateFolderTree(path)) return false;
+  // Parents first, so that the rollback, going backwards, meets children first.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) manifest.AddCreatedFolder(*it);
   return true;
 }
 
 }  // namespace
 
-bool ExtractArchive(const std::wstring& zipPath, const std::wstring& folder, InstallManifest& manifest) {
-  zlib_filefunc64_def io;
-  fill_win32_filefunc64W(&io);
-  unzFile zip = unzOpen2_64(zipPath.c_str(), &io);
-  if (!zip) return IsEmptyZipFile(zipPath);
-  const bool ok = ExtractEntries(zip, folder, manifest);
-  unzCloseCurrentFile(zip);
-  unzClose(zip);
+ProductArchive::~ProductArchive() {
+  if (zip_) {
+    unzCloseCurrentFile(zip_);
+    unzClose(zip_);
+  }
+}
+
+bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
+  range_ = Range{};
+  range_.file = file;
+  range_.offset = offset;
+  range_.size = size;
+  zlib_filefunc64_def io = {};
+  io.zopen64_file = OpenRange;
+  io.zread_file = ReadRange;
+  io.zwrite_file = WriteRange;
+  io.ztell64_file = TellRange;
+  io.zseek64_file = SeekRange;
+  io.zclose_file = CloseRange;
+  io.zerror_file = RangeError;
+  io.opaque = &range_;
+  zip_ = unzOpen2_64("", &io);
+  if (!zip_) return empty_ = IsEmptyZip(range_);
+  for (int status = unzGoToFirstFile(zip_); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip_)) {
+    if (status != UNZ_OK || CheckedEntryName(zip_).empty()) return false;
+  }
+  return true;
+}
+
+bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest) {
+  if (!zip_) return empty_;
+  const bool ok = ExtractEntries(folder, manifest);
+  unzCloseCurrentFile(zip_);
+  copyBuffer_ = std::vector<char>();
   if (!ok) RollBackExtraction(manifest);
   return ok;
+}
+
+bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest) {
+  for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
+    std::wstring name = CheckedEntryName(zip_);
+    if (name.empty()) return false;
+    if (name.back() == L'/') {
+      name.pop_back();
+      const std::wstring path = folder + L"\\" + name;
+      if (!CreateFolder(path, manifest)) return false;
+      manifest.AddFolder(path);
+    } else if (!ExtractFile(folder + L"\\" + name, manifest)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+
+// One file entry; false when the extraction must stop.
+bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& manifest) {
+  // The uninstaller records the folder before the last backslash, as it
+  // always has; the file itself needs the folder before its last separator
+  // of either kind, which archives without directory entries never create.
+  const std::wstring real = RealContainingFolder(path);
+  if (!real.empty() && !CreateFolder(real, manifest)) return false;
+  const std::wstring recorded = ContainingFolder(path);
+  if (!recorded.empty()) manifest.NoteContainingFolder(recorded);
+  if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
+  UniqueCFile file = OpenTarget(path);
+  if (!file) {
+    unzCloseCurrentFile(zip_);
+    return false;
+  }
+  bool copied = CopyEntry(zip_, file.get(), copyBuffer_);
+  // A short write at close time (a full disk) counts like one while copying.
+  copied = fclose(file.release()) == 0 && copied;
+  // The check-sum of the whole entry is known only when it is closed.
+  copied = unzCloseCurrentFile(zip_) == UNZ_OK && copied;
+  std::wstring& aside = MovedAsideSlot();
+  if (!aside.empty() && Exists(aside)) {
+    DeleteFileW(aside.c_str());
+    aside.clear();
+  }
+  if (!copied) {
+    // Not yet in the manifest, so the rollback would not see it.
+    DeleteFileW(path.c_str());
+    return false;
+  }
+  manifest.AddFile(path);
+  return true;
 }
 
 void RollBackExtraction(const InstallManifest& manifest) {
   for (const std::wstring& file : manifest.Files()) DeleteFileW(WithBackslashes(file).c_str());
   const auto& folders = manifest.Folders();
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(WithBackslashes(*it).c_str());
+  const auto& created = manifest.CreatedFolders();
+  for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(it->c_str());
 }

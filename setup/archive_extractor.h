@@ -3,17 +3,62 @@
 // aside whatever holds a target file, recording every file and folder it
 // creates, and undoing all of it when an entry fails.
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "setup/uninstaller_config.h"
 
-// Extracts every entry of the ZIP file at `zipPath` into `folder`. True on
-// success. On failure (the archive does not open, an entry name is empty or
-// leaves the folder, a folder or file cannot be created, a short write) the
-// files and folders written so far are removed again and false is returned.
-// An entry that cannot be opened for reading is skipped but still recorded.
-bool ExtractArchive(const std::wstring& zipPath, const std::wstring& folder, InstallManifest& manifest);
+// A ZIP archive read in place from a range of an open file (the installer
+// itself): nothing is copied anywhere before it is unpacked. The file handle
+// must stay open while the object lives.
+class ProductArchive {
+ public:
+  ProductArchive() = default;
+  ~ProductArchive();
+  ProductArchive(const ProductArchive&) = delete;
+  ProductArchive& operator=(const ProductArchive&) = delete;
+
+  // Opens the `size` bytes at `offset` of `file` as a ZIP archive and checks
+  // its directory: every entry name must be terminated within 1,023 bytes,
+  // not empty, stay inside the installation folder and name no device, and
+  // every file entry must be stored or deflated without encryption. False
+  // when the archive does not open or an entry fails these checks; nothing
+  // is written either way.
+  bool Open(HANDLE file, uint64_t offset, uint64_t size);
+
+  // Extracts every entry into `folder`. True on success. On failure (an entry
+  // that does not open or inflate, a folder or file that cannot be created, a
+  // short write) the files and folders written so far are removed again and
+  // false is returned.
+  bool Extract(const std::wstring& folder, InstallManifest& manifest);
+
+  // The state of the I/O layer through which minizip reads the range: its
+  // position and a window of the file read ahead.
+  struct Range {
+    static constexpr uint32_t kWindowSize = 256 * 1024;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    uint64_t windowStart = 0;
+    std::string window;
+  };
+
+ private:
+  bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest);
+  bool ExtractFile(const std::wstring& path, InstallManifest& manifest);
+
+  Range range_;
+  void* zip_ = nullptr;       // unzFile
+  bool empty_ = false;        // an archive of nothing but its end record
+  // One copy buffer for all entries, so that large allocations are not made
+  // and faulted in again for every file.
+  std::vector<char> copyBuffer_;
+};
 
 // Deletes every recorded file, then removes the recorded folders that are
-// empty, deepest first.
+// empty, deepest first, and then every folder the extraction made.
 void RollBackExtraction(const InstallManifest& manifest);

@@ -8,7 +8,7 @@ enum InstallError : int {
   kBadConfig = 3,           // N does not fit in the file
   kConfigReadFailed = 4,    // reserved
   kBadArchive = 5,          // M does not fit in the file
-  kTempFileFailed = 6,      // the temporary archive cannot be created
+  kTempFileFailed = 6,      // reserved (the archive is read in place, never copied)
   kArchiveReadFailed = 7,   // reserved
   kExtractFailed = 8,       // the archive does not open, an entry fails, or unins000.exe or the
                             // registration cannot be written

@@ -18,19 +18,49 @@ bool ReadsAsParent(const std::wstring& component) {
   return dots >= 2;
 }
 
-}  // namespace
-
-bool IsEntryNameInsideFolder(const std::wstring& name) {
-  if (name.empty() || IsSeparator(name[0])) return false;
-  if (name.find(L':') != std::wstring::npos) return false;
+// True when `test` holds for a component of a name split at either separator.
+bool AnyComponent(const std::wstring& name, bool (*test)(const std::wstring&)) {
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (ReadsAsParent(name.substr(start, end - start))) return false;
+    if (test(name.substr(start, end - start))) return true;
     start = end + 1;
   }
-  return true;
+  return false;
+}
+
+bool EqualsAsciiCaseless(const std::wstring& text, const wchar_t* word) {
+  size_t i = 0;
+  for (; i < text.size() && word[i]; ++i) {
+    if (std::towupper(text[i]) != std::towupper(word[i])) return false;
+  }
+  return i == text.size() && word[i] == 0;
+}
+
+// The device check of one component: Windows looks at the part before the
+// first dot, without trailing blanks.
+bool IsDeviceComponent(const std::wstring& component) {
+  std::wstring base = component.substr(0, component.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (EqualsAsciiCaseless(base, device)) return true;
+  }
+  if (base.size() != 4) return false;
+  const std::wstring prefix = base.substr(0, 3);
+  if (!EqualsAsciiCaseless(prefix, L"COM") && !EqualsAsciiCaseless(prefix, L"LPT")) return false;
+  const wchar_t digit = base[3];
+  return (digit >= L'1' && digit <= L'9') || digit == L'\x00B9' || digit == L'\x00B2' || digit == L'\x00B3';
+}
+
+}  // namespace
+
+bool NamesReservedDevice(const std::wstring& name) { return AnyComponent(name, IsDeviceComponent); }
+
+bool IsEntryNameInsideFolder(const std::wstring& name) {
+  if (name.empty() || IsSeparator(name[0])) return false;
+  if (name.find(L':') != std::wstring::npos) return false;
+  return !AnyComponent(name, ReadsAsParent);
 }
 
 std::wstring ContainingFolder(const std::wstring& path) {
@@ -39,13 +69,10 @@ std::wstring ContainingFolder(const std::wstring& path) {
   return path.substr(0, slash);
 }
 
-std::wstring TemporaryArchiveName(const std::wstring& tempFolder, uint32_t data1, uint16_t data2, uint16_t data3) {
-  const uint64_t number = uint64_t(data1) | (uint64_t(data2) << 32) | (uint64_t(data3) << 48);
-  wchar_t digits[17];
-  std::swprintf(digits, 17, L"%016llX", static_cast<unsigned long long>(number));
-  std::wstring path = tempFolder;
-  if (!path.empty() && path.back() != L'\\') path += L'\\';
-  return path + digits + L".zip";
+std::wstring RealContainingFolder(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"/\\");
+  if (separator == std::wstring::npos) return {};
+  return WithBackslashes(path.substr(0, separator));
 }
 
 std::wstring PackageCommandLine(const std::wstring& folder, const std::wstring& element) {

@@ -10,14 +10,21 @@
 // and forms such as "..." or ".. " that it trims to it).
 bool IsEntryNameInsideFolder(const std::wstring& name);
 
+// True when a component of an entry name ('/' or '\' as separators) is one
+// that Windows opens as a device: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9 (also with the superscript digits 1 to 3), CONIN$ and CONOUT$, in any
+// case, also with an extension or trailing dots and blanks ("nul.txt",
+// "COM1 .log").
+bool NamesReservedDevice(const std::wstring& name);
+
 // The folder part of a path: everything before its last backslash (forward
-// slashes are not separators here). Empty when there is no backslash.
+// slashes are not separators here). Empty when there is no backslash. This is
+// the folder that an installation records for a file.
 std::wstring ContainingFolder(const std::wstring& path);
 
-// "<temp folder>\<16 upper-case hex digits>.zip" from the first 8 bytes of a
-// GUID (Data1 low, then Data2, then Data3 high). The temporary folder may end
-// in a backslash or not.
-std::wstring TemporaryArchiveName(const std::wstring& tempFolder, uint32_t data1, uint16_t data2, uint16_t data3);
+// The folder that really holds a file: everything before its last separator
+// ('/' or '\'), written with backslashes. Empty when there is no separator.
+std::wstring RealContainingFolder(const std::wstring& path);
 
 // The command line of a package command relative to the installation folder,
 // with the program part quoted so that a folder with spaces always starts

@@ -11,34 +11,24 @@
 #include "setup/package_reader.h"
 #include "setup/post_install.h"
 #include "setup/uninstall_sequence.h"
-#include "sys/file_contents.h"
-#include "sys/known_folders.h"
+#include "sys/json_text.h"
 #include "sys/reg_key.h"
 
 namespace {
 
 constexpr DWORD kUninstallStringSize = 520;
 
-std::wstring NewTemporaryArchivePath() {
-  GUID guid = {};
-  if (FAILED(CoCreateGuid(&guid))) return {};
-  return TemporaryArchiveName(GetTempFolder(), guid.Data1, guid.Data2, guid.Data3);
-}
-
-// Writes the archive to a fresh temporary file and extracts it; the
-// temporary file is gone afterwards whatever happened.
-int ExtractThroughTemporaryFile(const std::string& image, const payload::ArchiveLocation& location,
-                                const std::wstring& folder, InstallManifest& manifest, IEngineHost& host) {
-  const std::wstring zipPath = NewTemporaryArchivePath();
-  const size_t offset = static_cast<size_t>(location.archive.data() - image.data());
-  if (zipPath.empty() || !WriteFileRange(zipPath, image, offset, location.archive.size())) {
-    if (!zipPath.empty()) DeleteFileW(zipPath.c_str());
-    return kTempFileFailed;
+// The new package is located and checked whole (payload, configuration,
+// archive directory) before an earlier installation is touched: a damaged
+// download must not leave the user with no product at all.
+int CheckPackage(const std::wstring& path, InstallerArchive& installer, ProductArchive& archive) {
+  if (int code = LoadInstallerArchive(path, installer)) return code;
+  Json::Value config;
+  if (!ParseJson(installer.config, config) || !ReadPackageSettings(config).hasMode) return kBadConfig;
+  if (!archive.Open(installer.file.get(), installer.layout.ArchiveOffset(), installer.layout.archiveSize)) {
+    return kExtractFailed;
   }
-  SetProgressMilestone(host, 60, 70);
-  const bool extracted = ExtractArchive(zipPath, folder, manifest);
-  DeleteFileW(zipPath.c_str());
-  return extracted ? kInstallOk : kExtractFailed;
+  return kInstallOk;
 }
 
 }  // namespace
@@ -55,6 +45,9 @@ std::wstring RegisteredUninstaller() {
 
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
   host.SetProgressTarget(50);
+  InstallerArchive installer;
+  ProductArchive archive;
+  if (int code = CheckPackage(job.installerPath, installer, archive)) return code;
 
   const std::wstring earlier = RegisteredUninstaller();
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -62,20 +55,17 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
     RunUninstall(host, earlier);
   }
   SetProgressMilestone(host, 50, 55);
-
-  const uint32_t payloadOffset = ReadPayloadOffsetFromFile(job.installerPath);
-  if (payloadOffset == 0) return kBadPackage;
-  std::string image;
-  if (!ReadPackageFile(job.installerPath, image)) return kPackageReadFailed;
+  // The archive is read in place from the installer file: the milestones of
+  // reading the file and of the temporary copy that older versions made
+  // follow at once.
   SetProgressMilestone(host, 55, 60);
-  payload::ArchiveLocation location;
-  if (int code = payload::LocateArchive(image, payloadOffset, location)) return code;
+  SetProgressMilestone(host, 60, 70);
 
   InstallManifest manifest;
-  if (int code = ExtractThroughTemporaryFile(image, location, job.installFolder, manifest, host)) return code;
+  if (!archive.Extract(job.installFolder, manifest)) return kExtractFailed;
   SetProgressMilestone(host, 70, 85);
 
-  return RunPostInstallSteps(host, job, image, payloadOffset, manifest, outcome);
+  return RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, outcome);
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {

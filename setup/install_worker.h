@@ -23,7 +23,8 @@ struct InstallOutcome {
 };
 
 // Runs the whole installation on the calling thread. Returns 0 after posting
-// OperationDoneMessage, or an installation error code (1, 2, 3, 5, 6, 8).
+// OperationDoneMessage, or an installation error code (1, 2, 3, 5, 8). The
+// new package is checked whole before an earlier installation is removed.
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome);
 
 // What the worker's thread does with an error code: the failure report, then

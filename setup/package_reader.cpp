@@ -27,10 +27,14 @@ bool ReadExact(HANDLE file, void* buffer, DWORD count) {
   return ReadFile(file, buffer, count, &done, nullptr) && done == count;
 }
 
-bool SeekTo(HANDLE file, uint32_t offset) {
+bool SeekTo(HANDLE file, uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = offset;
   return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+bool ReadAt(HANDLE file, uint64_t offset, char* buffer, uint32_t count) {
+  return count == 0 || (SeekTo(file, offset) && ReadExact(file, buffer, count));
 }
 
 // Steps shared by the readers: DOS header, then P from its slot.
@@ -80,28 +84,34 @@ uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
   return p;
 }
 
-bool ReadPackageFile(const std::wstring& path, std::string& bytes) {
-  bytes.clear();
+int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
+  installer = InstallerArchive{};
   UniqueFile file = OpenForReading(path);
-  uint32_t size = 0;
-  if (!file || !FileSize32(file.get(), size)) return false;
-  bytes.reserve(size);
-  constexpr DWORD kChunk = 40960;
-  char chunk[kChunk];
-  for (;;) {
-    DWORD done = 0;
-    if (!ReadFile(file.get(), chunk, kChunk, &done, nullptr)) return false;
-    if (done == 0) break;
-    bytes.append(chunk, done);
+  uint32_t size = 0, p = 0;
+  if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 1;
+  const int code = payload::LocatePayload(
+      size, p,
+      [&file](uint64_t at, uint32_t& value) {
+        char bytes[4];
+        if (!ReadAt(file.get(), at, bytes, 4)) return false;
+        value = payload::ReadLe32(bytes);
+        return true;
+      },
+      installer.layout);
+  if (code != 0) return code;
+  installer.stub.resize(p);
+  installer.config.resize(installer.layout.configSize);
+  if (!ReadAt(file.get(), 0, installer.stub.data(), p) ||
+      !ReadAt(file.get(), installer.layout.ConfigOffset(), installer.config.data(), installer.layout.configSize)) {
+    return 2;
   }
-  return bytes.size() == size;
+  installer.file = std::move(file);
+  return 0;
 }
 
-int LoadInstallerArchive(const std::wstring& path, std::string& image, payload::ArchiveLocation& location) {
-  const uint32_t p = ReadPayloadOffsetFromFile(path);
-  if (p == 0) return 1;
-  if (!ReadPackageFile(path, image)) return 2;
-  return payload::LocateArchive(image, p, location);
+bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes) {
+  bytes.resize(installer.layout.archiveSize);
+  return ReadAt(installer.file.get(), installer.layout.ArchiveOffset(), bytes.data(), installer.layout.archiveSize);
 }
 
 bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset) {

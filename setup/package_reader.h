@@ -9,6 +9,7 @@
 
 #include "setup/package_config.h"
 #include "setup/payload_format.h"
+#include "sys/unique_handle.h"
 
 // The package reader. True when the configuration parsed as a JSON object
 // with "mode"; `settings` is filled from whatever parsed, even on failure, so
@@ -23,13 +24,24 @@ bool ReadPackageConfigText(const std::wstring& path, std::string& text);
 // P of a file on disk, 0 when the file or its slot cannot be read.
 uint32_t ReadPayloadOffsetFromFile(const std::wstring& path);
 
-// The archive locator: reads the whole file into `image` and finds the
-// archive in it. Returns 0 or the installation error code 1, 2, 3 or 5.
-int LoadInstallerArchive(const std::wstring& path, std::string& image, payload::ArchiveLocation& location);
+// An installer whose archive is read in place. The file stays open for as
+// long as the object lives, shared for reading only: nobody can change,
+// replace or rename it between the checks and the end of the extraction.
+struct InstallerArchive {
+  UniqueFile file;
+  payload::PayloadLayout layout;
+  std::string stub;    // the first P bytes: the program, for the uninstaller copy
+  std::string config;  // the N bytes of configuration text
+};
+
+// The archive locator on a file on disk: opens it, checks P against the
+// file size before reading anything else, reads the stub, the configuration
+// text and the two length fields (never the archive). Returns 0 or the
+// installation error code 1, 2, 3 or 5.
+int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer);
+
+// The M archive bytes of a located installer.
+bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes);
 
 // Writes P into the slot of a written file once more (opened without sharing).
 bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset);
-
-// Reads a whole file in chunks of 40,960 bytes; false when it cannot be opened
-// or read, or is 4 GiB or larger.
-bool ReadPackageFile(const std::wstring& path, std::string& bytes);

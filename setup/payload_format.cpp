@@ -35,24 +35,43 @@ bool WritePayloadOffset(std::string& image, uint32_t payloadOffset) {
   return true;
 }
 
-int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocation& location) {
-  location = ArchiveLocation{};
+int LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout) {
+  layout = PayloadLayout{};
   // Every subtraction below is made only after checking that it cannot wrap.
-  const uint64_t size = image.size();
+  const uint64_t size = fileSize;
   const uint64_t p = payloadOffset;
   if (p == 0 || p > size) return 1;
   if (size - p < 4) return 3;  // the length field itself would pass the end
-  const uint32_t n = ReadLe32(image.data() + p);
+  uint32_t n = 0;
+  if (!readLe32(p, n)) return 2;
   if (n > size - p - 4) return 3;
   const uint64_t archiveField = p + 4 + n;
   if (size - archiveField < 4) return 5;
-  const uint32_t m = ReadLe32(image.data() + archiveField);
+  uint32_t m = 0;
+  if (!readLe32(archiveField, m)) return 2;
   if (m > size - archiveField - 4) return 5;
+  layout.payloadOffset = payloadOffset;
+  layout.configSize = n;
+  layout.archiveSize = m;
+  return 0;
+}
+
+int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocation& location) {
+  location = ArchiveLocation{};
+  PayloadLayout layout;
+  const int code = LocatePayload(
+      image.size(), payloadOffset,
+      [image](uint64_t at, uint32_t& value) {
+        value = ReadLe32(image.data() + at);
+        return true;
+      },
+      layout);
+  if (code != 0) return code;
   location.payloadOffset = payloadOffset;
-  location.configSize = n;
-  location.config = image.substr(static_cast<size_t>(p + 4), n);
-  location.archiveSize = m;
-  location.archive = image.substr(static_cast<size_t>(archiveField + 4), m);
+  location.configSize = layout.configSize;
+  location.config = image.substr(static_cast<size_t>(layout.ConfigOffset()), layout.configSize);
+  location.archiveSize = layout.archiveSize;
+  location.archive = image.substr(static_cast<size_t>(layout.ArchiveOffset()), layout.archiveSize);
   return 0;
 }
 

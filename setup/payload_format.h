@@ -13,6 +13,7 @@
 // strings: used by the program and by the packer tool alike.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,27 @@ bool WritePayloadOffset(std::string& image, uint32_t payloadOffset);
 
 uint32_t ReadLe32(const char* bytes);
 void AppendLe32(std::string& out, uint32_t value);
+
+// Where the parts of an installer lie in its file.
+struct PayloadLayout {
+  uint32_t payloadOffset = 0;  // P
+  uint32_t configSize = 0;     // N, the text starts at P + 4
+  uint32_t archiveSize = 0;    // M, the archive starts at P + 8 + N
+  uint64_t ConfigOffset() const { return uint64_t(payloadOffset) + 4; }
+  uint64_t ArchiveOffset() const { return ConfigOffset() + configSize + 4; }
+};
+
+// Reads the 4-byte little-endian number at a file offset that lies inside the
+// file; false when the file cannot be read there.
+using Le32Reader = std::function<bool(uint64_t offset, uint32_t& value)>;
+
+// The archive locator over a file of `fileSize` bytes, reading only its two
+// length fields. Returns 0, or the installation error code: 1 for P = 0 or P
+// beyond the file (checked before anything is read), 2 when a length field
+// cannot be read, 3 for a configuration length that does not fit, 5 for an
+// archive length that does not fit. Length fields that would pass the end of
+// the file count as not fitting.
+int LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout);
 
 // Where the configuration and the archive lie in an installer image.
 struct ArchiveLocation {

@@ -140,9 +140,10 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   // Only what lies inside the recorded installation folder is touched.
   const RemovalScope scope(installFolder);
   if (scope.Folder().empty()) return;
+  const RunningProgramsSnapshot running;
   for (const std::wstring& path : ConfigPathList(config, "files")) {
     if (!scope.Allows(path, false)) continue;
-    if (IsProgramFile(path) && EndProcessesUsingFile(path)) Sleep(kPauseAfterEnding);
+    if (IsProgramFile(path) && running.MayUse(path) && EndProcessesUsingFile(path)) Sleep(kPauseAfterEnding);
     DeleteFileW(path.c_str());
   }
   DeleteFileQuietly(installFolder + L"\\unins000.exe");

@@ -24,12 +24,39 @@ TEST(EntryNames, OnlyNamesThatStayInsideTheFolderPass) {
   for (const Case& c : cases) EXPECT_EQ(IsEntryNameInsideFolder(c.name), c.inside) << testing::PrintToString(std::wstring(c.name));
 }
 
-TEST(InstallPaths, ContainingFolderAndTemporaryName) {
-  EXPECT_EQ(ContainingFolder(L"C:\\a b\\c\\d.txt"), L"C:\\a b\\c");
-  EXPECT_EQ(ContainingFolder(L"C:\\root\\sub/file.txt"), L"C:\\root");  // forward slashes are no separators
-  EXPECT_EQ(ContainingFolder(L"file.txt"), L"");
-  EXPECT_EQ(TemporaryArchiveName(L"C:\\Temp\\", 0x89ABCDEF, 0x4567, 0x0123), L"C:\\Temp\\0123456789ABCDEF.zip");
-  EXPECT_EQ(TemporaryArchiveName(L"C:\\Temp", 1, 0, 0xFFFF), L"C:\\Temp\\FFFF000000000001.zip");
+TEST(EntryNames, ReservedDeviceNamesAreFoundInEveryComponent) {
+  struct Case {
+    const wchar_t* name;
+    bool device;
+  } cases[] = {
+      {L"NUL", true},           {L"con", true},             {L"Aux", true},            {L"PRN", true},
+      {L"COM1", true},          {L"COM9.txt", true},        {L"LPT1.log", true},       {L"lpt3", true},
+      {L"COM1 .log", true},     {L"NUL.", true},            {L"nul.tar.gz", true},     {L"CONIN$", true},
+      {L"conout$.x", true},     {L"COM\x00B9", true},      {L"bin/NUL", true},        {L"aux/readme.txt", true},
+      {L"a\\con\\b.dll", true},  {L"bin/COM2/", true},
+      {L"COM0", false},         {L"COM10", false},          {L"LPT", false},           {L"CONSOLE", false},
+      {L"nul_file", false},     {L"auxiliary.dll", false},  {L"my.con", false},        {L"bin/nulls/a", false},
+      {L"CON2", false},         {L"ZanticGC.exe", false},   {L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesReservedDevice(c.name), c.device) << testing::PrintToString(std::wstring(c.name));
+}
+
+TEST(InstallPaths, RecordedAndRealContainingFolders) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* recorded;  // before the last backslash: what the uninstaller records
+    const wchar_t* real;      // before the last separator of either kind: what must exist
+  } cases[] = {
+      {L"C:\\a b\\c\\d.txt", L"C:\\a b\\c", L"C:\\a b\\c"},
+      {L"C:\\root\\sub/file.txt", L"C:\\root", L"C:\\root\\sub"},
+      {L"C:\\root\\res/img/a.png", L"C:\\root", L"C:\\root\\res\\img"},
+      {L"C:\\root\\a/b\\c/d.bin", L"C:\\root\\a/b", L"C:\\root\\a\\b\\c"},
+      {L"file.txt", L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContainingFolder(c.path), c.recorded) << testing::PrintToString(std::wstring(c.path));
+    EXPECT_EQ(RealContainingFolder(c.path), c.real) << testing::PrintToString(std::wstring(c.path));
+  }
 }
 
 TEST(InstallPaths, PackageCommandsStartTheProgramInsideTheFolder) {

@@ -6,6 +6,7 @@
 
 #include "setup/archive_extractor.h"
 #include "setup/process_control.h"
+#include "sys/shell_file_ops.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine_fixtures.h"
@@ -19,19 +20,34 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
+// The archive lies inside a larger file, between a program-like head and a
+// signature-like tail, as it does in an installer: it is read in place.
+const std::string kHead = "MZ" + std::string(3000, '\x90');
+const std::string kTail(700, '\x5A');
+
 struct Extraction {
   TempFolder temp;
   std::wstring folder = temp.Join(L"Program Files (x86)\\Orvell\\ZanticGC");
-  std::wstring zip = temp.Join(L"payload.zip");
+  std::wstring file = temp.Join(L"setup.bin");
+  std::string zip;
   InstallManifest manifest;
 
-  explicit Extraction(const std::vector<ZipItem>& items) {
+  explicit Extraction(const std::vector<ZipItem>& items) : zip(MakeZip(items)) {
     CreateDirectoryW(temp.Join(L"Program Files (x86)").c_str(), nullptr);
     CreateDirectoryW(temp.Join(L"Program Files (x86)\\Orvell").c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
-    WriteFileBytes(zip, MakeZip(items));
   }
-  bool Run() { return ExtractArchive(zip, folder, manifest); }
+  // Opens the archive (the check of its directory) and, when that passes,
+  // extracts it.
+  bool Run() {
+    opened = false;
+    WriteFileBytes(file, kHead + zip + kTail);
+    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ProductArchive archive;
+    opened = archive.Open(handle.get(), kHead.size(), zip.size());
+    return opened && archive.Extract(folder, manifest);
+  }
+  bool opened = false;
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
   std::string Content(const std::wstring& name) const {
     std::string bytes;
@@ -105,10 +121,9 @@ TEST(Extraction, BadEntriesFailAndUndoEverything) {
 
 TEST(Extraction, ATruncatedArchiveFailsWithoutWritingAnything) {
   Extraction x({{"a.txt", std::string(100000, 'a')}, {"b.txt", "b"}});
-  std::string bytes;
-  ReadFileBytes(x.zip, bytes);
-  WriteFileBytes(x.zip, bytes.substr(0, bytes.size() / 2));
+  x.zip.resize(x.zip.size() / 2);
   EXPECT_FALSE(x.Run());
+  EXPECT_FALSE(x.opened);
   EXPECT_TRUE(x.FolderIsEmpty());
 }
 
@@ -116,14 +131,13 @@ TEST(Extraction, DamagedEntryDataFailAndUndoEverything) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
   Extraction x({{"a/", ""}, {"a/first.txt", "intact"}, {"second.txt", text}});
-  std::string bytes;
-  ReadFileBytes(x.zip, bytes);
+  std::string& bytes = x.zip;
   // Damage the compressed data of the last entry, after its local header.
   const size_t header = bytes.rfind(std::string("PK\x03\x04", 4));
   ASSERT_NE(header, std::string::npos);
   for (size_t at = header + 30 + 10 + 40; at < header + 30 + 10 + 60; ++at) bytes[at] = static_cast<char>(~bytes[at]);
-  WriteFileBytes(x.zip, bytes);
   EXPECT_FALSE(x.Run());
+  EXPECT_TRUE(x.opened);
   EXPECT_TRUE(x.FolderIsEmpty());
 }
 
@@ -163,4 +177,113 @@ TEST(Extraction, ALoadedModuleFoundByNoProgramNameIsMovedAside) {
   EXPECT_TRUE(PathExists(dll + L".old"));
   EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"sub/held.dll")}));
   TerminateProcess(process.get(), 1);
+}
+
+namespace {
+
+// Hand-made damage to an archive: a field of one entry's local header and of
+// its central directory record (entries counted from 0).
+void PatchEntry(std::string& zip, int entry, size_t localOffset, size_t centralOffset, uint16_t value) {
+  auto patch = [&zip, value](const char* signature, size_t offset, int index) {
+    size_t at = 0;
+    for (int i = 0; i <= index; ++i) at = zip.find(std::string(signature, 4), i == 0 ? 0 : at + 4);
+    ASSERT_NE(at, std::string::npos);
+    zip[at + offset] = static_cast<char>(value & 0xFF);
+    zip[at + offset + 1] = static_cast<char>(value >> 8);
+  };
+  patch("PK\x03\x04", localOffset, entry);
+  patch("PK\x01\x02", centralOffset, entry);
+}
+void SetMethod(std::string& zip, int entry, uint16_t method) { PatchEntry(zip, entry, 8, 10, method); }
+void SetFlags(std::string& zip, int entry, uint16_t flags) { PatchEntry(zip, entry, 6, 8, flags); }
+
+}  // namespace
+
+TEST(Extraction, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int method = -1;  // a compression method written over the real one
+    int flags = -1;
+  } cases[] = {
+      {"name of 1024 bytes", std::string(1024, 'n')},
+      {"name of 1100 bytes", "sub/" + std::string(1096, 'n')},
+      {"NUL", "NUL"},
+      {"COM1.txt", "COM1.txt"},
+      {"LPT1.log", "LPT1.log"},
+      {"AUX as a folder", "aux/readme.txt"},
+      {"CON as a directory entry", "bin/con/"},
+      {"conin$", "CONIN$"},
+      {"bzip2 entry", "packed.bin", 12},
+      {"unknown method", "packed.bin", 99},
+      {"encrypted entry", "secret.bin", -1, 1 | (1 << 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Extraction x({{"a/", ""}, {"a/one.txt", "1"}, {c.name, std::string(3000, 'c')}});
+    if (c.method >= 0) SetMethod(x.zip, 2, static_cast<uint16_t>(c.method));
+    if (c.flags >= 0) SetFlags(x.zip, 2, static_cast<uint16_t>(c.flags));
+    EXPECT_FALSE(x.Run());
+    EXPECT_FALSE(x.opened);
+    EXPECT_TRUE(x.FolderIsEmpty());
+  }
+}
+
+TEST(Extraction, AnEntryThatDoesNotOpenFailsAndUndoesEverything) {
+  // The directory is sound, the last entry's local header is not: found only
+  // while extracting, after the first files are written.
+  Extraction x({{"res/img/a.png", "a"}, {"deep/er/b.txt", "b"}, {"broken.txt", "c"}});
+  const size_t last = x.zip.rfind(std::string("PK\x03\x04", 4));
+  ASSERT_NE(last, std::string::npos);
+  x.zip[last + 3] = '\x09';
+  EXPECT_FALSE(x.Run());
+  EXPECT_TRUE(x.opened);
+  EXPECT_TRUE(x.FolderIsEmpty());  // the folders that only the names implied go too
+}
+
+TEST(Extraction, FilesInFoldersWithoutDirectoryEntriesInstall) {
+  Extraction x({{"res/img/a.png", "png"},
+                {"res/img/b.png", "png2"},
+                {"res/snd/c.ogg", "ogg"},
+                {"deep\\er\\d.txt", "d"},
+                {"mixed/sep\\e.txt", "e"},
+                {"top.txt", "top"}});
+  ASSERT_TRUE(x.Run());
+  EXPECT_EQ(x.Content(L"res\\img\\a.png"), "png");
+  EXPECT_EQ(x.Content(L"res\\img\\b.png"), "png2");
+  EXPECT_EQ(x.Content(L"res\\snd\\c.ogg"), "ogg");
+  EXPECT_EQ(x.Content(L"deep\\er\\d.txt"), "d");
+  EXPECT_EQ(x.Content(L"mixed\\sep\\e.txt"), "e");
+  EXPECT_EQ(x.Content(L"top.txt"), "top");
+  // Recorded as the names are stored; the folder list keeps its one slot for
+  // the containing folder before the last backslash, which ends with the
+  // installation folder itself.
+  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"res/img/a.png"), x.At(L"res/img/b.png"),
+                                                           x.At(L"res/snd/c.ogg"), x.At(L"deep\\er\\d.txt"),
+                                                           x.At(L"mixed/sep\\e.txt"), x.At(L"top.txt")}));
+  EXPECT_EQ(x.manifest.Folders(), (std::vector<std::wstring>{x.folder}));
+}
+
+TEST(Extraction, TheMovedAsideSlotKeepsTheOldPathWhenTheMoveFails) {
+  // A target that cannot be written, deleted or moved (held without any
+  // sharing, by no program the in-use test could name), and the ".old" copy
+  // an earlier attempt left beside it, held too.
+  Extraction first(std::vector<ZipItem>{{"held.dll", "new module"}});
+  const std::wstring held = first.At(L"held.dll");
+  ASSERT_TRUE(WriteFileBytes(held, "old module"));
+  ASSERT_TRUE(WriteFileBytes(held + L".old", "older module"));
+  {
+    UniqueFile holdTarget(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile holdOld(CreateFileW((held + L".old").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holdTarget && holdOld);
+    EXPECT_FALSE(first.Run());
+    EXPECT_TRUE(first.opened);
+  }
+  EXPECT_EQ(first.Content(L"held.dll"), "old module");
+  // The slot still names the ".old" path: the next file written (by the next
+  // extraction of this process) removes the copy left from before.
+  Extraction next(std::vector<ZipItem>{{"other.txt", "x"}});
+  ASSERT_TRUE(next.Run());
+  EXPECT_FALSE(PathExists(held + L".old"));
+  EXPECT_EQ(first.Content(L"held.dll"), "old module");
 }

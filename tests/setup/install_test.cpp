@@ -154,11 +154,16 @@ class Installation : public testing::Test {
 
   int Install(const std::string& config, const std::vector<ZipItem>& items) {
     EXPECT_TRUE(WriteInstaller(installer, EngineDemoProgram(), config, MakeZip(items)));
+    return RunWorker();
+  }
+  // The worker on the installer file as it is, with the configuration the
+  // window read from it at start (or a sound one when it cannot be read).
+  int RunWorker() {
     InstallJob job;
     job.installerPath = installer;
     job.installFolder = folder;
     PackageSettings settings;
-    EXPECT_TRUE(ReadPackage(installer, settings, job.config));
+    if (!ReadPackage(installer, settings, job.config)) ParseJson(ConfigText(), job.config);
     job.theme = settings.theme;
     host.report.channel = settings.channel;
     return RunInstallWorker(host, job, outcome);
@@ -280,6 +285,65 @@ TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
   EXPECT_EQ(paths[0].rfind("/clt_v2_set?machid=", 0), 0u);
   EXPECT_NE(paths[0].find("&plat=30&op=1&v=0&l=1&c=30077&md5="), std::string::npos);
   EXPECT_EQ(paths[0].find("&e="), std::string::npos);
+}
+
+TEST_F(Installation, ADamagedPackageLeavesTheEarlierInstallationAlone) {
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(EngineDemoProgram(), stub));
+  const std::string config = ConfigText();
+  const std::string zip = MakeZip({{"ZanticGC.exe", "v2 launcher"}, {"bin/", ""}, {"bin/Hubframe.dll", std::string(5000, 'h')}});
+  const std::string good = payload::BuildInstallerImage(stub, config, zip);
+  const size_t p = stub.size();
+  auto withLe32 = [&good](size_t at, uint32_t value) {
+    std::string image = good;
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>(value >> (8 * i));
+    return image;
+  };
+  std::string pBeyond = good;
+  ASSERT_TRUE(payload::WritePayloadOffset(pBeyond, static_cast<uint32_t>(good.size() + 1000)));
+  std::string noDirectory = payload::BuildInstallerImage(stub, config, zip.substr(0, zip.size() / 2));
+  const struct {
+    const char* what;
+    std::string image;
+    int code;
+  } cases[] = {
+      {"P beyond the file", pBeyond, 1},
+      {"configuration length beyond the file", withLe32(p, 0x7FFFFFFF), 3},
+      {"configuration that is no JSON", payload::BuildInstallerImage(stub, "{\"mode\":1", zip), 3},
+      {"configuration without mode", payload::BuildInstallerImage(stub, "{\"channel\":1}", zip), 3},
+      {"download cut short", good.substr(0, good.size() - 100), 5},
+      {"archive without its directory", noDirectory, 8},
+      {"archive with a device entry", payload::BuildInstallerImage(stub, config, MakeZip({{"a.txt", "a"}, {"NUL", "x"}})), 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(installer, c.image));
+    host.progress.clear();
+    host.report.operation = 1;
+    EXPECT_EQ(RunWorker(), c.code);
+    // Nothing moved: no progress, no removal, no update.
+    EXPECT_EQ(host.progress, (std::vector<std::string>{"target 50"}));
+    EXPECT_EQ(host.report.operation, 1);
+    std::string launcher;
+    EXPECT_TRUE(ReadFileBytes(At(L"ZanticGC.exe"), launcher));
+    EXPECT_EQ(launcher, "launcher");
+    EXPECT_TRUE(PathExists(At(L"bin\\Hubframe.dll")));
+    EXPECT_TRUE(PathExists(At(L"unins000.exe")));
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
+  }
+}
+
+TEST_F(Installation, AnArchiveWithoutDirectoryEntriesInstallsAndUninstalls) {
+  ASSERT_EQ(Install(ConfigText(), {{"ZanticGC.exe", "launcher"}, {"res/img/a.png", "png"}, {"res/snd/b.ogg", "ogg"}}), 0);
+  EXPECT_TRUE(PathExists(At(L"res\\img\\a.png")));
+  EXPECT_TRUE(PathExists(At(L"res\\snd\\b.ogg")));
+  Json::Value config;
+  ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+  EXPECT_EQ(ConfigPathList(config, "folders"), (std::vector<std::wstring>{folder}));
+  RecordingHost update;
+  ASSERT_TRUE(RunUninstall(update, At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(folder));
 }
 
 TEST_F(Installation, AFailedExtractionLeavesNothingAndNoUninstaller) {
@@ -557,8 +621,12 @@ TEST_F(Installation, TheWorkersOwnFailuresReturnTheirCodesAndWriteNothing) {
     EXPECT_FALSE(PathExists(At(L"unins000.exe"))) << c.label;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << c.label;
   }
+}
 
-  // The temporary archive cannot be created: the temporary folder is gone.
+TEST_F(Installation, AnInstallNeedsNoTemporaryFolder) {
+  // The archive is read in place and never goes through the temporary
+  // folder: an install succeeds even where that folder is gone.
+  ASSERT_TRUE(WriteInstaller(installer, EngineDemoProgram(), ConfigText(), MakeZip(SampleProduct())));
   wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
   GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
   GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
@@ -568,9 +636,9 @@ TEST_F(Installation, TheWorkersOwnFailuresReturnTheirCodesAndWriteNothing) {
   const int code = RunWorkerOn(installer);
   SetEnvironmentVariableW(L"TMP", savedTmp);
   SetEnvironmentVariableW(L"TEMP", savedTemp);
-  EXPECT_EQ(code, kTempFileFailed);
-  EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
-  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_EQ(code, kInstallOk);
+  EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
+  EXPECT_TRUE(PathExists(At(L"unins000.exe")));
 }
 
 TEST_F(Installation, AnUninstallerThatCannotBeWrittenFailsTheInstallAndTakesEverythingBack) {

@@ -127,16 +127,34 @@ TEST(ArchiveLocator, CodesForFilesOnDisk) {
   for (const Case& c : cases) {
     const std::wstring path = folder.Join(L"setup.exe");
     ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-    std::string image;
-    payload::ArchiveLocation where;
-    EXPECT_EQ(LoadInstallerArchive(path, image, where), c.code) << c.what;
+    InstallerArchive installer;
+    EXPECT_EQ(LoadInstallerArchive(path, installer), c.code) << c.what;
+    EXPECT_EQ(static_cast<bool>(installer.file), c.code == kInstallOk) << c.what;
     if (c.code == kInstallOk) {
-      EXPECT_EQ(where.archive, "ARCHIVE-BYTES");
+      std::string archive;
+      ASSERT_TRUE(ReadArchiveBytes(installer, archive));
+      EXPECT_EQ(archive, "ARCHIVE-BYTES");
+      EXPECT_EQ(installer.config, config);
+      EXPECT_EQ(installer.stub, good.substr(0, 0x400));
     }
   }
-  std::string image;
-  payload::ArchiveLocation where;
-  EXPECT_EQ(LoadInstallerArchive(folder.Join(L"missing.exe"), image, where), kBadPackage);
+  InstallerArchive installer;
+  EXPECT_EQ(LoadInstallerArchive(folder.Join(L"missing.exe"), installer), kBadPackage);
+}
+
+TEST(ArchiveLocator, TheOpenInstallerCannotBeChangedOrReplaced) {
+  TempFolder folder;
+  const std::wstring path = folder.Join(L"setup.exe");
+  ASSERT_TRUE(WriteFileBytes(path, payload::BuildInstallerImage(MakeStub(), "{\"mode\":1}", "ARCHIVE-BYTES")));
+  InstallerArchive installer;
+  ASSERT_EQ(LoadInstallerArchive(path, installer), kInstallOk);
+  UniqueFile writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(writer);
+  EXPECT_FALSE(MoveFileExW(path.c_str(), folder.Join(L"moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  UniqueFile reader(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(reader);  // others may still read it
 }
 
 TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
@@ -145,10 +163,11 @@ TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
   TempFolder folder;
   const std::wstring path = folder.Join(L"big.exe");
   ASSERT_TRUE(WriteFileBytes(path, payload::BuildInstallerImage(MakeStub(), "{\"mode\":1}", archive)));
-  std::string image;
-  payload::ArchiveLocation where;
-  ASSERT_EQ(LoadInstallerArchive(path, image, where), kInstallOk);
-  EXPECT_EQ(where.archive, archive);
+  InstallerArchive installer;
+  ASSERT_EQ(LoadInstallerArchive(path, installer), kInstallOk);
+  std::string read;
+  ASSERT_TRUE(ReadArchiveBytes(installer, read));
+  EXPECT_EQ(read, archive);
 }
 
 TEST(UninstallerImage, SlotIsRewrittenOnDisk) {

@@ -128,6 +128,37 @@ TEST(ProcessControl, FindsTheProgramThatLoadedADllByItsFullPath) {
   EXPECT_TRUE(helper.EndsWithCodeZero());
 }
 
+TEST(ProcessControl, OneSnapshotNamesTheProgramsAndModulesInUse) {
+  TempFolder temp;
+  const std::wstring program = CopyHelper(temp, UniqueExeName(L"holder-"));
+  const std::wstring programName = program.substr(program.find_last_of(L'\\') + 1);
+  const std::wstring dll = temp.Join(L"Hubframe.dll");
+  ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
+  RunningHelper helper(program, dll);
+  ASSERT_TRUE(helper.ready);
+  std::wstring upper = dll, forward = dll;
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  for (auto& c : forward) c = c == L'\\' ? L'/' : c;
+  const struct {
+    std::wstring path;
+    bool inUse;
+  } cases[] = {
+      {program, true},
+      {dll, true},
+      {upper, true},
+      {L"C:\\Program Files\\Orvell\\ZanticGC\\" + programName, false},  // the same name elsewhere
+      {forward, false},
+      {L"Hubframe.dll", false},
+      {L"C:\\elsewhere\\Hubframe.dll", false},
+      {L"", false},
+  };
+  const RunningProgramsSnapshot snapshot;
+  for (const auto& c : cases) EXPECT_EQ(snapshot.MayUse(c.path), c.inUse) << Utf8(c.path);
+  EXPECT_TRUE(EndProcessesUsingFile(dll));
+  EXPECT_TRUE(helper.EndsWithCodeZero());
+  EXPECT_FALSE(RunningProgramsSnapshot().MayUse(dll));
+}
+
 TEST(ProcessControl, EndByNameEndsEveryProcessOfThatNameOnly) {
   TempFolder temp;
   const std::wstring program = CopyHelper(temp, UniqueExeName(L"twin-"));

@@ -57,15 +57,16 @@ TEST_F(PackTool, PacksAFolderIntoAnInstallerThatTheProgramReads) {
   ASSERT_TRUE(ReadPackage(out, settings, config));
   EXPECT_EQ(settings.mode, 1);
   EXPECT_EQ(settings.theme, L"kestrel");
-  std::string image;
-  payload::ArchiveLocation where;
-  ASSERT_EQ(LoadInstallerArchive(out, image, where), 0);
+  InstallerArchive installer;
+  ASSERT_EQ(LoadInstallerArchive(out, installer), 0);
   // Stored compact, keys sorted, with a final line feed.
-  EXPECT_EQ(where.config, "{\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"theme\":\"kestrel\"}\n");
-  std::string stub;
+  EXPECT_EQ(installer.config, "{\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"theme\":\"kestrel\"}\n");
+  std::string stub, archive, image;
   ASSERT_TRUE(ReadFileBytes(stub_, stub));
-  EXPECT_EQ(where.payloadOffset, stub.size());
-  EXPECT_EQ(image.substr(0x100, 0x1000), stub.substr(0x100, 0x1000));
+  ASSERT_TRUE(ReadArchiveBytes(installer, archive));
+  ASSERT_TRUE(ReadFileBytes(out, image));
+  EXPECT_EQ(installer.layout.payloadOffset, stub.size());
+  EXPECT_EQ(installer.stub.substr(0x100, 0x1000), stub.substr(0x100, 0x1000));
 
   ProcessResult shown = Pack(L"inspect " + Quote(out));
   ASSERT_EQ(shown.exitCode, 0u) << shown.output;
@@ -75,7 +76,7 @@ TEST_F(PackTool, PacksAFolderIntoAnInstallerThatTheProgramReads) {
   EXPECT_NE(shown.output.find("ZanticGC.exe  5000 bytes"), std::string::npos) << shown.output;
 
   // The same archive given as a file gives the same installer.
-  ASSERT_TRUE(WriteFileBytes(folder_.Join(L"product.zip"), std::string(where.archive)));
+  ASSERT_TRUE(WriteFileBytes(folder_.Join(L"product.zip"), archive));
   const std::wstring again = folder_.Join(L"again.exe");
   ASSERT_EQ(Pack(PackArgs(stub_, folder_.Join(L"config.json"), L"--archive " + Quote(folder_.Join(L"product.zip")),
                           again))

@@ -6,6 +6,7 @@
 
 #include "ioapi.h"
 #include "iowin32.h"
+#include "setup/zip_stream_seek.h"
 #include "sys/unique_handle.h"
 #include "tools/corvane-pack/console_output.h"
 #include "sys/file_contents.h"
@@ -39,16 +40,7 @@ ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<Memory
 
 long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* s = static_cast<MemoryStream*>(stream);
-  uint64_t base = 0;
-  switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->bytes->size(); break;
-    default: return -1;
-  }
-  if (base + offset > s->bytes->size()) return -1;
-  s->position = base + offset;
-  return 0;
+  return ZipSeekTarget(s->bytes->size(), s->position, offset, origin, s->position) ? 0 : -1;
 }
 
 int ZCALLBACK MemoryClose(voidpf, voidpf stream) {

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Benchmark (not a test): the quiet install and the quiet uninstall of a
+# reference product, ours against an NSIS installer of the same tree that does
+# the same post-install work, both of the same architecture under one Wine
+# prefix, timed in alternation (A B A B ...).
+#
+#   scripts/bench.sh [pairs]      (default 7 pairs after one warm-up pair)
+#
+# Prints the medians of the whole-process wall times, the ratio ours/NSIS,
+# the peak resident set of each process (Linux's accounting of the Wine
+# process, /usr/bin/time %M, the same for both sides) and the size of the
+# 32-bit Corvane.exe stub. Figures depend on the machine's load: run it on a
+# quiet machine, or compare only within one run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+pairs=${1:-7}
+bash "$here/bootstrap.sh" >/dev/null
+source "$here/env.sh"
+# A fresh clone builds both trees: the one that runs here and the 32-bit
+# deliverables, whose Corvane.exe size is reported.
+if [ ! -x "$CORVANE_RUN_BUILD_DIR/bin/engine-demo.exe" ] || [ ! -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+  bash "$here/build.sh" >/dev/null
+fi
+bin=$CORVANE_RUN_BUILD_DIR/bin
+work=$CORVANE_BUILD_DIR/bench
+drive_c=$WINEPREFIX/drive_c
+mkdir -p "$work"
+
+# --- The reference product: 149 entries (50 folders), ~54 MB installed,
+# ~42 MB compressed; a few large files and many small ones, incompressible
+# and compressible. Generated deterministically, once.
+product=$work/product
+# The writers stop reading once they have enough: the generators' broken pipes
+# are expected.
+random_bytes() { # seed count
+  (openssl enc -aes-128-ctr -nosalt -pass "pass:$1" -pbkdf2 </dev/zero 2>/dev/null || true) | head -c "$2"
+}
+text_bytes() { # seed count: log-like lines, compressing about 4:1
+  local words
+  words=$(random_bytes "$1" 200000 | od -An -tx4 -w4 -v | tr -d ' ')
+  (for _ in $(seq 1 $(($2 / 200000 + 1))); do
+    echo "$words" | awk -v s="$1" '{ printf "%s level %d entry %s state=%d ok\n", s, NR % 97, $1, NR % 13 }'
+  done || true) | head -c "$2"
+}
+if [ ! -f "$work/product.complete" ]; then
+  rm -rf "$product" && mkdir -p "$product"
+  random_bytes launcher 2400000 >"$product/ZanticGC.exe"
+  for d in $(seq 1 8); do
+    for s in $(seq 1 4); do mkdir -p "$product/mod$d/part$s"; done
+  done
+  mkdir -p "$product/res/img" "$product/res/snd" "$product/res/ui" "$product/locale" "$product/plugins" \
+    "$product/docs" "$product/data" "$product/data/maps" "$product/data/cfg"
+  random_bytes big1 9000000 >"$product/data/core.pak"
+  random_bytes big2 6000000 >"$product/data/maps/world.pak"
+  text_bytes big3 8000000 >"$product/data/cfg/catalog.xml"
+  for d in $(seq 1 8); do
+    for s in $(seq 1 4); do
+      random_bytes "m$d-$s" 520000 >"$product/mod$d/part$s/module.dll"
+      text_bytes "t$d-$s" 220000 >"$product/mod$d/part$s/strings.txt"
+    done
+  done
+  for i in $(seq 1 14); do random_bytes "img$i" 180000 >"$product/res/img/pic$i.png"; done
+  for i in $(seq 1 6); do text_bytes "loc$i" 100000 >"$product/locale/lang$i.ini"; done
+  for i in $(seq 1 4); do random_bytes "plug$i" 300000 >"$product/plugins/plugin$i.dll"; done
+  for i in $(seq 1 2); do text_bytes "doc$i" 60000 >"$product/docs/readme$i.txt"; done
+  for i in $(seq 1 3); do random_bytes "snd$i" 200000 >"$product/res/snd/sound$i.ogg"; done
+  for i in $(seq 1 2); do text_bytes "ui$i" 40000 >"$product/res/ui/layout$i.json"; done
+  touch "$work/product.complete"
+fi
+
+winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
+"$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
+trap '"$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+"$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+run_wine() { "$CORVANE_WINE" "$@" </dev/null; }
+
+# --- Our installer, packed from the same tree.
+shortcut_name="Zantic Bench"
+cat >"$work/config.json" <<EOF
+{"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"$shortcut_name"}],"taskbar":[{"file":"ZanticGC.exe","name":"$shortcut_name"}]},"theme":"default"}
+EOF
+# CORVANE_BENCH_OURS=engine-demo times the engine demo instead of Corvane.exe;
+# CORVANE_BENCH_ENGINE_DEMO names another engine-demo.exe to time (an older
+# build, for before-and-after figures).
+ours_kind=${CORVANE_BENCH_OURS:-engine-demo}
+stub=$bin/Corvane.exe
+[ "$ours_kind" = corvane ] || stub=${CORVANE_BENCH_ENGINE_DEMO:-$bin/engine-demo.exe}
+rm -f "$work/ours-setup.exe"
+run_wine "$bin/corvane-pack.exe" pack --stub "$(winpath "$stub")" --config "$(winpath "$work/config.json")" \
+  --folder "$(winpath "$(cd "$product" && pwd)")" --out "$(winpath "$work/ours-setup.exe")" >/dev/null
+entries=$(find "$product" -mindepth 1 | wc -l)
+folders=$(find "$product" -mindepth 1 -type d | wc -l)
+
+# --- The NSIS installer of the same tree and the same post-install work.
+if [ "$CORVANE_RUN_ARCH" = x86_64 ]; then nsis_target=amd64-unicode; else nsis_target=x86-unicode; fi
+cat >"$work/bench.nsi" <<EOF
+Unicode true
+Target $nsis_target
+SetCompressor zlib
+RequestExecutionLevel admin
+Name "Zantic NSIS"
+OutFile "$work/nsis-setup.exe"
+InstallDir "C:\\bench\\nsis"
+!define UNINST "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticNSIS"
+Section
+  SetOutPath "\$INSTDIR"
+  File /r "$product/*"
+  WriteUninstaller "\$INSTDIR\\uninstall.exe"
+  WriteRegStr HKLM "\${UNINST}" "DisplayName" "Zantic NSIS"
+  WriteRegStr HKLM "\${UNINST}" "DisplayIcon" "\$INSTDIR\\uninstall.exe"
+  WriteRegStr HKLM "\${UNINST}" "HelpLink" "https://www.orvell-zantic.com/"
+  WriteRegStr HKLM "\${UNINST}" "UninstallString" "\$INSTDIR\\uninstall.exe"
+  WriteRegStr HKLM "\${UNINST}" "Publisher" "Orvell"
+  WriteRegStr HKLM "\${UNINST}" "Lang" "2052"
+  WriteRegDWORD HKLM "\${UNINST}" "Channel" 30001
+  WriteRegDWORD HKCU "Software\\Orvell\\ZanticNSIS" "Channel" 30001
+  WriteRegStr HKCU "Software\\Orvell\\ZanticNSIS" "Theme" "default"
+  SetShellVarContext all
+  CreateShortcut "\$DESKTOP\\Zantic NSIS.lnk" "\$INSTDIR\\ZanticGC.exe"
+  CreateDirectory "\$SMPROGRAMS\\Orvell\\Zantic NSIS"
+  CreateShortcut "\$SMPROGRAMS\\Orvell\\Zantic NSIS\\Zantic NSIS.lnk" "\$INSTDIR\\ZanticGC.exe"
+SectionEnd
+Section Uninstall
+  SetShellVarContext all
+  Delete "\$DESKTOP\\Zantic NSIS.lnk"
+  RMDir /r "\$SMPROGRAMS\\Orvell\\Zantic NSIS"
+  DeleteRegKey HKLM "\${UNINST}"
+  DeleteRegKey HKCU "Software\\Orvell\\ZanticNSIS"
+  RMDir /r "\$INSTDIR"
+SectionEnd
+EOF
+makensis -V1 "$work/bench.nsi"
+
+ours_dir='C:\bench\ours'
+nsis_dir='C:\bench\nsis'
+if [ "$ours_kind" = corvane ]; then
+  ours_root="$ours_dir\\Orvell\\ZanticGC"
+  ours_install=("$(winpath "$work/ours-setup.exe")" /q /D "$ours_dir")
+  ours_uninstall=("$ours_root\\unins000.exe" /q)
+  ours_root_linux=$drive_c/bench/ours/Orvell/ZanticGC
+else
+  ours_root=$ours_dir
+  ours_install=("$stub" install "$(winpath "$work/ours-setup.exe")" "$ours_dir")
+  ours_uninstall=("$ours_root\\unins000.exe" uninstall)
+  ours_root_linux=$drive_c/bench/ours
+fi
+# NSIS's uninstaller is timed in place (_?=): without the copy to the
+# temporary folder and the relaunch that ours includes.
+nsis_install=("$(winpath "$work/nsis-setup.exe")" /S "/D=$nsis_dir")
+nsis_uninstall=("$nsis_dir\\uninstall.exe" /S "_?=$nsis_dir")
+
+export CORVANE_STATS_HOST=  # no reports: NSIS sends none either
+remove_everything() {
+  rm -rf "$drive_c/bench"
+  for key in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' \
+    'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticNSIS' \
+    'HKCU\SOFTWARE\Orvell\ZanticGC' 'HKCU\SOFTWARE\Orvell\ZanticNSIS'; do
+    run_wine reg delete "$key" /f >/dev/null 2>&1 || true
+  done
+  rm -f "$drive_c/users/Public/Desktop/$shortcut_name.lnk" "$drive_c/users/Public/Desktop/Zantic NSIS.lnk"
+  rm -rf "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvell"
+  mkdir -p "$drive_c/bench"
+}
+
+# One timed run: appends "seconds kib" to the named file.
+timed() { # file command...
+  local out=$1 start end
+  shift
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/rss" "$CORVANE_WINE" "$@" </dev/null >"$work/last-output" 2>&1 || {
+    echo "failed: $*" >&2
+    cat "$work/last-output" >&2
+    exit 1
+  }
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
+}
+
+rm -f "$work"/times-*
+for i in $(seq 0 "$pairs"); do
+  suffix=$([ "$i" = 0 ] && echo warmup || echo run)
+  remove_everything
+  timed "$work/times-ours-install-$suffix" "${ours_install[@]}"
+  [ -f "$ours_root_linux/unins000.exe" ] || { echo "our install left no unins000.exe" >&2; exit 1; }
+  timed "$work/times-ours-uninstall-$suffix" "${ours_uninstall[@]}"
+  remove_everything
+  timed "$work/times-nsis-install-$suffix" "${nsis_install[@]}"
+  [ -f "$drive_c/bench/nsis/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
+  timed "$work/times-nsis-uninstall-$suffix" "${nsis_uninstall[@]}"
+done
+remove_everything
+
+median() { # file column
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+maximum() { awk -v c="$2" '$c > m { m = $c } END { print m }' "$1"; }
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f s", ms / 1000 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+
+largest=$(find "$product" -type f -printf '%s\n' | sort -n | tail -1)
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(wine64 --version 2>/dev/null || "$CORVANE_WINE" --version)"
+echo "product: $entries entries ($folders folders), $(du -sb "$product" | cut -f1) bytes installed, largest file $largest bytes"
+echo "ours ($ours_kind, $CORVANE_RUN_ARCH): $(stat -c %s "$work/ours-setup.exe") bytes; NSIS ($nsis_target, zlib): $(stat -c %s "$work/nsis-setup.exe") bytes"
+echo "$pairs alternating pairs after one warm-up pair; medians of whole-process wall time; peak = max resident set"
+for phase in install uninstall; do
+  o=$(median "$work/times-ours-$phase-run" 1)
+  n=$(median "$work/times-nsis-$phase-run" 1)
+  printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   peak ours %s  NSIS %s\n' "$phase" \
+    "$(seconds "$o")" "$(seconds "$n")" "$(awk -v a="$o" -v b="$n" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(mib "$(maximum "$work/times-ours-$phase-run" 2)")" "$(mib "$(maximum "$work/times-nsis-$phase-run" 2)")"
+done
+peak=$(maximum "$work/times-ours-install-run" 2)
+echo "peak of our install above the largest file: $(mib $((peak - largest / 1024)))"
+if [ -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+  echo "Corvane.exe stub (32-bit, release, skin included): $(stat -c %s "$CORVANE_BUILD_DIR/bin/Corvane.exe") bytes"
+else
+  echo "Corvane.exe stub (32-bit): not built (scripts/build.sh builds it)"
+fi
