@@ -6,6 +6,7 @@ list(APPEND CORVANE_UI_SOURCES
   gdiplus_session.cpp
   skin_paint.cpp
   ui_resource.cpp
+  skin_description.cpp
   uir_package.cpp
 )
 list(APPEND CORVANE_UI_LIBS corvane_sys gdiplus msimg32 msvfw32 ole32)

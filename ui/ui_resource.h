@@ -6,15 +6,11 @@
 #include "ui/bitmap.h"
 #include "ui/color_adjust.h"
 #include "ui/resource.h"
-
+#include "ui/skin_description.h"
 #include <map>
 #include <memory>
 #include <string>
 
-// The integer that a skin value stands for: integers as they are (low 32
-// bits), booleans 1/0, fractions truncated towards zero, decimal strings
-// parsed, anything else 0.
-int SkinInt(const Json::Value& value);
 
 class UIResource final : public IResource {
  public:
