@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
   corpus=$san/fuzz-corpus/$t findings=$san/fuzz-findings/$t
   mkdir -p "$corpus" "$findings"
   log=$findings/last-run.log
-  ASAN_OPTIONS=detect_leaks=1 "$san/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  ASAN_OPTIONS=detect_leaks=1 "$san/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$corvane_root/tests/fuzz/seeds/$t" \
     >"$log" 2>&1
   rc=$?

@@ -58,7 +58,8 @@ std::optional<std::string_view> LocateConfig(std::string_view image);
 // unins000.exe: the first P bytes of the installer, then N' and the text. The
 // copy of a signed installer's stub has its certificate table entry and
 // checksum cleared (the signature itself lies after the payload and is not
-// copied), which makes it the same file as for the unsigned installer.
+// copied); apart from that checksum it is the copy the unsigned installer
+// makes.
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText);
 
 // An installer: the stub (which must carry no payload yet), then the

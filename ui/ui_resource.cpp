@@ -55,7 +55,7 @@ int KeyInt(const Json::Value* node, const char* key) {
 LOGFONTW MergeFontDescription(const std::string& blob) {
   LOGFONTW base = IconTitleLogFont();
   Json::Value json;
-  ParseDescription(blob, json);
+  ParseSkinDescription(blob, json);
   if (json.isNull() || !json.isObject()) return base;
   const Json::Value* node = &json;
   auto merge32 = [&](LONG& field, const char* key) {

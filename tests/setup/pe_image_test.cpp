@@ -82,6 +82,7 @@ TEST(PeImage, FindsAndDropsTheCertificateTableOfBothKinds) {
   }
 }
 
+// The hand-made stub has no checksum, so here the copies are equal byte for byte.
 TEST(PeImage, TheUninstallerCopyOfASignedInstallerIsTheUnsignedOnesCopy) {
   const std::string stub = Image(false, false);
   const std::string unsignedInstaller = payload::BuildInstallerImage(stub, "{\"mode\":1}\n", "PK\x05\x06");

@@ -97,10 +97,19 @@ install_and_snapshot() { # installer snapshot-file
     fail "install of $(basename "$1"): $(tail -5 "$work/install.log")"
   local unix
   unix=$("$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r')
-  (cd "$unix" && find . -type f -exec sha256sum {} + | sort -k2) >"$2"
+  (cd "$unix" && find . -type f ! -name unins000.exe -exec sha256sum {} + | sort -k2) >"$2"
   (cd "$unix" && find . -type d | sort) >>"$2"
   cp "$unix/unins000.exe" "$2.unins000.exe"
+  # unins000.exe with its header checksum field left out (printed apart).
+  python3 - "$2.unins000.exe" >>"$2" <<'PY'
+import hashlib, struct, sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+at = struct.unpack('<I', b[0x3C:0x40])[0] + 4 + 20 + 64
+b[at:at+4] = b'\0\0\0\0'
+print("unins000.exe", hashlib.sha256(b).hexdigest(), len(b))
+PY
 }
+checksum_of() { od -An -tu4 -j$(($(od -An -tu4 -j60 -N4 "$1" | tr -d ' ') + 88)) -N4 "$1" | tr -d ' '; }
 uninstall_with() { # uninstaller copy
   "$CORVANE_WINE" "$1" uninstall >"$work/uninstall.log" 2>&1 || fail "uninstall: $(tail -5 "$work/uninstall.log")"
   local unix
@@ -111,7 +120,14 @@ uninstall_with() { # uninstaller copy
 install_and_snapshot "$work/setup.exe" "$work/unsigned.tree"
 uninstall_with "$work/unsigned.tree.unins000.exe"
 install_and_snapshot "$work/setup-signed.exe" "$work/signed.tree"
+# The same files, folders and uninstaller; only the uninstaller's header
+# checksum may differ: the signed installer's checksum belongs to the signed
+# file, so its copy has none (0), while the unsigned one keeps the stub's.
 diff "$work/unsigned.tree" "$work/signed.tree" >/dev/null || fail "signed and unsigned installs differ: $(diff "$work/unsigned.tree" "$work/signed.tree" | head)"
+grep -q '^unins000.exe ' "$work/signed.tree" || fail "no unins000.exe was written"
+[ "$(checksum_of "$work/signed.tree.unins000.exe")" = 0 ] || fail "unins000.exe of the signed installer keeps the signed file's checksum"
+[ "$(checksum_of "$work/unsigned.tree.unins000.exe")" = "$(checksum_of "$bin/engine-demo.exe")" ] ||
+  fail "unins000.exe of the unsigned installer does not keep the stub's checksum"
 grep -q ' ./ZanticGC.exe$' "$work/signed.tree" && grep -q "$(sha256sum <"$work/product/数据/游戏.dat" | cut -d' ' -f1)  ./数据/游戏.dat" \
   "$work/signed.tree" || fail "the signed installer did not install the product's files"
 # Its unins000.exe: the stub without the signature's directory entry, and
