@@ -85,7 +85,13 @@ if "hubframe.dll" in ours:
     else:
         report.append(f"== run time: ZanticGC.exe looks up {m.group(1)} in Hubframe.dll: exported")
 
-undecorated = lambda names: {re.sub(r"@\d+$", "", n.lstrip("_") if "@" in n else n) for n in names}
+def undecorated(names):
+    # stdcall "@N" dropped; C++ names compared by their qualified function
+    # name, since parameter types such as size_t mangle by width.
+    plain = [re.sub(r"@\d+$", "", n.lstrip("_") if "@" in n and not n.startswith("_Z") else n) for n in names]
+    shown = subprocess.run(["x86_64-w64-mingw32-c++filt"], input="\n".join(plain), capture_output=True,
+                           text=True, check=True).stdout.splitlines()
+    return {re.sub(r"\(.*$", "", d) for d in shown}
 for name, (_, exports64) in images(bin64).items():
     if name.endswith(".dll") and name in ours and exports64:
         only64 = undecorated(exports64) - undecorated(ours[name][1])
