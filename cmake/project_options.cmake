@@ -4,7 +4,12 @@ target_compile_definitions(corvane_options INTERFACE
   UNICODE _UNICODE NOMINMAX
   _WIN32_WINNT=0x0600 WINVER=0x0600 _WIN32_IE=0x0700)
 target_compile_options(corvane_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+  # What goes wrong only in one of the two widths is an error in both: a
+  # function pointer cast to another type (calling convention or parameters),
+  # and integers and pointers of different sizes cast into each other.
+  -Werror=cast-function-type -Werror=int-to-pointer-cast
+  $<$<COMPILE_LANGUAGE:C>:-Werror=pointer-to-int-cast>)
 target_include_directories(corvane_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_link_options(corvane_options INTERFACE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 

@@ -11,7 +11,8 @@ configure_and_build() { # dir toolchain tests(ON|OFF)
   # Configured every time (quick once cached), so that areas added to the
   # tree since the last run are picked up.
   cmake -S "$corvane_root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$corvane_root/cmake/$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCORVANE_DEPS_CACHE="$CORVANE_DEPS_CACHE" -DCORVANE_BUILD_TESTS="$tests" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_DEPS_CACHE="$CORVANE_DEPS_CACHE" -DCORVANE_BUILD_TESTS="$tests" \
+    -DCORVANE_NATIVE_PACK="$CORVANE_BUILD_DIR/native/bin/corvane-pack" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -22,3 +23,7 @@ else
   [ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || configure_and_build "$CORVANE_BUILD_DIR" mingw-i686.cmake OFF
   configure_and_build "$CORVANE_RUN_BUILD_DIR" mingw-x86_64.cmake ON
 fi
+
+# The packer for this machine (build/native/bin/corvane-pack), from the same
+# sources: release engineers pack and inspect installers without Wine.
+bash "$(dirname "$0")/native.sh" build

@@ -6,7 +6,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/bootstrap.sh"
 source "$here/env.sh"
 bash "$here/build.sh"
-[ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || bash "$here/check-deliverables.sh"
+[ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || { bash "$here/check-deliverables.sh" && bash "$here/check-abi.sh"; }
+
+# The pure code on this machine, no Wine: its unit tests and the packer's, also
+# under the sanitizers, and every fuzz target for a few seconds. Skipped when
+# only chosen tests run (ctest arguments given), unless CORVANE_NATIVE_CHECKS=1.
+if [ $# -eq 0 ] || [ "${CORVANE_NATIVE_CHECKS:-0}" = 1 ]; then
+  bash "$here/native.sh" test
+  bash "$here/fuzz.sh" "${CORVANE_FUZZ_SECONDS:-3}"
+fi
 
 cleanup() {
   "$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true

@@ -1,12 +1,10 @@
 #include "setup/package_config.h"
 
-#include "sys/conversion.h"
+#include "sys/utf8_text.h"
 
 namespace {
-std::wstring WideFromUtf8(const std::string& text) {
-  ConversionPool pool;
-  return ToWide(text.c_str(), pool, CP_UTF8);
-}
+// Up to the first NUL, as the configuration's texts always were read.
+std::wstring WideFromUtf8(const std::string& text) { return Utf8ToUtf16(text.c_str()); }
 
 bool IsIntegerValue(const Json::Value& v) { return !v.isNull() && v.isConvertibleTo(Json::intValue); }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "setup/pe_image.h"
+
 namespace payload {
 
 uint32_t ReadLe32(const char* bytes) {
@@ -86,6 +88,9 @@ std::optional<std::string_view> LocateConfig(std::string_view image) {
 
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText) {
   std::string out(installer.substr(0, payloadOffset));
+  // A signature appended to a signed installer is not copied, so the copy
+  // must not claim one.
+  pe::DropCertificateTable(out);
   AppendLe32(out, static_cast<uint32_t>(configText.size()));
   out.append(configText);
   return out;

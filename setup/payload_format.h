@@ -77,7 +77,11 @@ int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocatio
 // when P or N do not fit in the image.
 std::optional<std::string_view> LocateConfig(std::string_view image);
 
-// unins000.exe: the first P bytes of the installer, then N' and the text.
+// unins000.exe: the first P bytes of the installer, then N' and the text. The
+// copy of a signed installer's stub has its certificate table entry and
+// checksum cleared (the signature itself lies after the payload and is not
+// copied); apart from that checksum it is the copy the unsigned installer
+// makes.
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText);
 
 // An installer: the stub (which must carry no payload yet), then the

@@ -1,24 +1,17 @@
 #include "setup/uninstaller_config.h"
 
-#include <windows.h>
-
 #include "setup/install_paths.h"
-#include "setup/package_reader.h"
 #include "sys/base64.h"
-#include "sys/conversion.h"
 #include "sys/json_text.h"
+#include "sys/utf8_text.h"
 
 namespace {
 
-// Strict on purpose, unlike ToWide: a path whose bytes are not UTF-8 decodes
-// to nothing rather than to a look-alike path that removal would act on.
+// Strict on purpose: a path whose bytes are not UTF-8 decodes to nothing
+// rather than to a look-alike path that removal would act on.
 std::wstring FromUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring out(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
+  std::wstring out;
+  return Utf8ToUtf16Strict(text, out) ? out : std::wstring();
 }
 
 Json::Value EncodedList(const std::vector<std::wstring>& paths) {
@@ -30,8 +23,8 @@ Json::Value EncodedList(const std::vector<std::wstring>& paths) {
 }  // namespace
 
 std::string EncodePath(const std::wstring& path) {
-  ConversionPool pool;
-  return EncodeBase64(ToNarrow(path.c_str(), pool, CP_UTF8));
+  // Up to the first NUL, as a path handed to the system ends there.
+  return EncodeBase64(Utf16ToUtf8(path.c_str()));
 }
 
 std::wstring DecodePath(const std::string& encoded) {
@@ -68,10 +61,9 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::
   return config;
 }
 
-bool ReadUninstallerConfig(const std::wstring& path, Json::Value& config) {
-  std::string text;
+bool ParseUninstallerConfigText(std::string_view text, Json::Value& config) {
   Json::Value parsed;
-  if (!ReadPackageConfigText(path, text) || !ParseJson(text, parsed) || !parsed.isObject()) return false;
+  if (!ParseJson(text, parsed) || !parsed.isObject()) return false;
   config = std::move(parsed);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 std::string EncodePath(const std::wstring& path);
@@ -47,6 +48,8 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::
 // False when the file cannot be read, its payload offsets are out of range or
 // the text is not a JSON object.
 bool ReadUninstallerConfig(const std::wstring& path, Json::Value& config);
+// The same for the configuration text alone: false unless it is a JSON object.
+bool ParseUninstallerConfigText(std::string_view text, Json::Value& config);
 
 // "setup"."root" decoded; empty when missing or not decodable.
 std::wstring ConfigInstallFolder(const Json::Value& config);

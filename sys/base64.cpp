@@ -57,6 +57,9 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
       }
       v = (v << 6) | static_cast<unsigned>(d);
     }
+    // The bits that padding drops must be zero: otherwise two texts would
+    // decode to the same bytes, and the text would not be canonical.
+    if ((pad == 1 && (v & 0xFF)) || (pad == 2 && (v & 0xFFFF))) return false;
     bytes += static_cast<char>((v >> 16) & 0xFF);
     if (pad < 2) bytes += static_cast<char>((v >> 8) & 0xFF);
     if (pad < 1) bytes += static_cast<char>(v & 0xFF);

@@ -1,6 +1,5 @@
-// corvane-pack: the release engineers' tool for making installers.
-#include <windows.h>
-
+// corvane-pack: the release engineers' tool for making installers. It runs on
+// Windows and on the build machine from the same sources.
 #include <string>
 #include <vector>
 
@@ -21,17 +20,22 @@ const wchar_t kUsage[] =
     L"      --uninstaller writes the configuration only, as an uninstaller copy has it.\n"
     L"      The configuration must be a JSON object with \"mode\"; it is stored as\n"
     L"      compact JSON with sorted keys and a final line feed.\n"
-    L"  corvane-pack inspect <file>\n"
+    L"      Entries made from a folder are in byte order of their names and carry\n"
+    L"      the time SOURCE_DATE_EPOCH (UTC) when it is set, else 1980-01-01 00:00:00,\n"
+    L"      so the same input gives the same installer.\n"
+    L"  corvane-pack inspect [--json] <file>\n"
     L"      Prints the payload offset P, the configuration length N and text, the\n"
-    L"      archive length M and the archive's entries.\n"
+    L"      archive length M and the archive's entries; --json prints them as one\n"
+    L"      JSON object for scripts (with entry sizes and CRCs, the stub's version\n"
+    L"      and a signature appended after packing).\n"
     L"  corvane-pack --help\n"
     L"\n"
     L"Exit codes: 0 done, 1 refused input (the reason is printed), 2 wrong usage.\n";
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::wstring> args(argv + 1, argv + argc);
+namespace {
+int Run(std::vector<std::wstring> args) {
   if (args.empty()) {
     PrintError(kUsage);
     return 2;
@@ -47,3 +51,21 @@ int wmain(int argc, wchar_t** argv) {
   PrintError(L"corvane-pack: unknown command \"" + command + L"\"\n\n" + kUsage);
   return 2;
 }
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Run(std::vector<std::wstring>(argv + 1, argv + argc)); }
+#else
+int main(int argc, char** argv) {
+  std::vector<std::wstring> args;
+  for (int i = 1; i < argc; ++i) {
+    std::wstring arg;
+    if (!Utf8ToUtf16Strict(argv[i], arg)) {
+      PrintError(L"corvane-pack: argument " + std::to_wstring(i) + L" is not UTF-8 text\n");
+      return 2;
+    }
+    args.push_back(arg);
+  }
+  return Run(args);
+}
+#endif

@@ -1,15 +1,14 @@
-#include <windows.h>
-
 #include <json/value.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "setup/payload_format.h"
+#include "setup/pe_image.h"
+#include "sys/file_contents.h"
 #include "sys/json_text.h"
-#include "sys/unique_handle.h"
 #include "tools/corvane-pack/commands.h"
 #include "tools/corvane-pack/console_output.h"
-#include "sys/file_contents.h"
 #include "tools/corvane-pack/zip_archive.h"
 
 namespace {
@@ -37,6 +36,11 @@ bool CheckStub(const std::string& stub, std::wstring& why) {
   }
   if (payload::ReadPayloadOffset(stub) != 0) {
     why = L"the stub already carries a payload; use the program as built, without a payload";
+    return false;
+  }
+  // A signature must cover the whole installer, so it is made after packing.
+  if (pe::FindCertificateTable(stub)) {
+    why = L"the stub is signed; pack the unsigned program and sign the installer afterwards";
     return false;
   }
   return true;
@@ -86,7 +90,9 @@ int RunPack(const std::vector<std::wstring>& args) {
     image = payload::BuildUninstallerImage(image, static_cast<uint32_t>(stub.size()), compact);
   } else {
     if (options.count(L"--folder")) {
-      if (!ZipFolder(options[L"--folder"], archive, why)) return Refuse(why);
+      const auto stamp = ArchiveTimestamp(std::getenv("SOURCE_DATE_EPOCH"));
+      if (!stamp) return Refuse(L"SOURCE_DATE_EPOCH is not a number of seconds");
+      if (!ZipFolder(options[L"--folder"], *stamp, archive, why)) return Refuse(why);
     } else if (!ReadWholeFile(options[L"--archive"], archive)) {
       return Refuse(L"cannot read the archive " + options[L"--archive"]);
     }

@@ -6,6 +6,7 @@ list(APPEND CORVANE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gdiplus_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_resource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/skin_description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uir_package.cpp
 )
 list(APPEND CORVANE_UI_LIBS corvane_sys gdiplus msimg32 msvfw32 ole32)

@@ -3,6 +3,7 @@
 #include "sys/conversion.h"
 #include "sys/unique_handle.h"
 #include "ui/skin/default_fonts.h"
+#include "ui/skin/skin_description.h"
 #include "ui/skin/uir_package.h"
 
 #include <json/reader.h>
@@ -18,11 +19,7 @@ namespace {
 
 IResource* g_defaultSkin = nullptr;
 
-// Member `key` of an object node, or null.
-const Json::Value* Member(const Json::Value* node, std::string_view key) {
-  if (!node || !node->isObject()) return nullptr;
-  return node->find(key.data(), key.data() + key.size());
-}
+const Json::Value* Member(const Json::Value* node, std::string_view key) { return SkinMember(node, key); }
 
 // Element `index` of array member `key` as an integer (0 when absent).
 int ElementInt(const Json::Value* node, const char* key, Json::ArrayIndex index) {
@@ -53,22 +50,12 @@ int KeyInt(const Json::Value* node, const char* key) {
   return value ? SkinInt(*value) : 0;
 }
 
-// Lenient parse: what was read before an error stays.
-void ParseDescription(std::string_view text, Json::Value& out) {
-  out = Json::Value();
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  reader->parse(text.data(), text.data() + text.size(), &out, &errors);
-}
-
 // The font description of a blob merged over the icon-title font: every
 // non-zero field and a non-empty face name replace the base's.
 LOGFONTW MergeFontDescription(const std::string& blob) {
   LOGFONTW base = IconTitleLogFont();
   Json::Value json;
-  ParseDescription(blob, json);
+  ParseSkinDescription(blob, json);
   if (json.isNull() || !json.isObject()) return base;
   const Json::Value* node = &json;
   auto merge32 = [&](LONG& field, const char* key) {
@@ -120,23 +107,6 @@ BOOL CALLBACK NotifyTopLevel(HWND window, LPARAM lParam) {
 
 }  // namespace
 
-int SkinInt(const Json::Value& value) {
-  if (value.isBool()) return value.asBool() ? 1 : 0;
-  if (value.isInt64()) return static_cast<int>(static_cast<std::uint32_t>(value.asInt64()));
-  if (value.isUInt64()) return static_cast<int>(static_cast<std::uint32_t>(value.asUInt64()));
-  if (value.isDouble()) {
-    const double truncated = std::trunc(value.asDouble());
-    // Only values that fit a 64-bit integer convert; the rest read as 0.
-    if (!(std::fabs(truncated) < 9.2e18)) return 0;
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<long long>(truncated)));
-  }
-  if (value.isString()) {
-    const std::string text = value.asString();
-    return static_cast<int>(static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10)));
-  }
-  return 0;
-}
-
 IResource* DefaultSkin() { return g_defaultSkin; }
 void SetDefaultSkin(IResource* skin) { g_defaultSkin = skin; }
 
@@ -177,36 +147,13 @@ bool UIResource::LoadFromMemory(const void* bytes, size_t count) {
   const std::string_view data(static_cast<const char*>(bytes), bytes ? count : 0);
   // A package whose lengths run past its data is rejected like a wrong magic.
   if (ParseUirPackage(data, package) != UirError::kNone) return false;
-  std::map<int, std::string> blobs;
-  for (auto& [id, blob] : package.blobs) blobs[static_cast<int>(id)] = std::move(blob);
-  ParseDescription(UirDescriptionText(package), description_);
-  sections_.clear();
-  const Json::Value* res = Member(&description_, "res");
-  if (res && res->isObject()) {
-    for (const std::string& section : res->getMemberNames()) {
-      const Json::Value& list = (*res)[section];
-      if (!list.isArray()) continue;
-      for (const Json::Value& entry : list) {
-        const int id = KeyInt(&entry, "id");
-        auto blob = blobs.find(id);
-        if (blob != blobs.end()) sections_[section][id] = blob->second;
-      }
-    }
-  }
+  ParseSkinDescription(UirDescriptionText(package), description_);
+  sections_ = SortSkinBlobs(description_, std::move(package.blobs));
   return true;
 }
 
 const Json::Value* UIResource::FindNode(const char* path, const Json::Value* base) {
-  const Json::Value* node = base ? base : Member(&description_, "cfg");
-  std::string_view rest(path ? path : "");
-  while (node && !rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view component = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (component.empty()) continue;  // leading, trailing or doubled "/"
-    node = Member(node, component);
-  }
-  return node;
+  return FindSkinNode(base ? base : Member(&description_, "cfg"), path);
 }
 
 int UIResource::GetInt(const char* path, const Json::Value* base) {

@@ -6,15 +6,12 @@
 #include "ui/skin/bitmap.h"
 #include "ui/skin/color_adjust.h"
 #include "ui/skin/resource.h"
+#include "ui/skin/skin_description.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-// The integer that a skin value stands for: integers as they are (low 32
-// bits), booleans 1/0, fractions truncated towards zero, decimal strings
-// parsed, anything else 0.
-int SkinInt(const Json::Value& value);
 
 class UIResource final : public IResource {
  public:

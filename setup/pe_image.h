@@ -1,0 +1,30 @@
+#pragma once
+// The few facts of a PE image that packing and signing need: where the
+// certificate table (an Authenticode signature) lies, and the file version in
+// the version resource. Pure code over bytes; every read is bounds-checked.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pe {
+
+// File offset and size of the certificate table that the security data
+// directory names; empty when the image has no PE headers or no such table.
+struct CertificateTable {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+std::optional<CertificateTable> FindCertificateTable(std::string_view image);
+
+// Clears the security data directory entry and the header checksum when the
+// entry is set: used for a copy of a signed image's first bytes, which no
+// longer carries the signature. False when the image has no PE headers.
+bool DropCertificateTable(std::string& image);
+
+// "a.b.c.d" from the fixed part of the version resource (file version);
+// empty when the image has none.
+std::optional<std::string> FileVersion(std::string_view image);
+
+}  // namespace pe
