@@ -233,6 +233,40 @@ TEST_F(FrameTest, ShadowsSurroundTheFrameAndFollowItsMoves) {
   expectPlaced(100, 100);
 }
 
+TEST(FrameResizing, ThickFrameGivesBordersCornersAndTheCaption) {
+  UIResource skin;
+  const std::string edge = "{\"bi\":1,\"bg\":[0,0,8,8]}";
+  ASSERT_TRUE(LoadSolidSkin(skin,
+                            "{\"F\":{\"Frames\":{\"Top\":{\"normal\":{\"bi\":1,\"bg\":[0,0,8,30]}},"
+                            "\"Left\":{\"normal\":{\"bi\":1,\"bg\":[0,0,6,8]}},"
+                            "\"Right\":{\"normal\":{\"bi\":1,\"bg\":[0,0,6,8]}},"
+                            "\"Bottom\":{\"normal\":{\"bi\":1,\"bg\":[0,0,8,6]}}},"
+                            "\"SysBtns\":{\"Close\":{\"size\":[-40,4,30,20],\"normal\":" + edge + "}}}}",
+                            {{1, 0xFF336699u}}));
+  tree_testing::EnsureWindowClass();
+  UIFrameWindow frame;
+  ASSERT_TRUE(frame.Create(nullptr, L"resizable", CHWindow::kClassName, WS_POPUP | WS_THICKFRAME, 0, 0, 0, 0, 0,
+                           nullptr));
+  MoveWindow(frame.GetHwnd(), 50, 50, 300, 200, FALSE);
+  frame.ApplySkin(&skin, "F", nullptr);
+  const struct {
+    int x, y;
+    LRESULT expected;
+    const char* label;
+  } cases[] = {
+      {1, 1, HTTOPLEFT, "top-left corner"},     {298, 3, HTTOPRIGHT, "top-right corner"},
+      {100, 1, HTTOP, "top two rows"},          {100, 2, HTCAPTION, "below them"},
+      {270, 10, HTCLIENT, "over the close button"}, {2, 100, HTLEFT, "left edge"},
+      {2, 192, HTBOTTOMLEFT, "left edge, bottom rows"}, {297, 100, HTRIGHT, "right edge"},
+      {297, 193, HTBOTTOMRIGHT, "right edge, bottom rows"}, {2, 197, HTBOTTOMLEFT, "bottom edge, left columns"},
+      {297, 197, HTBOTTOMRIGHT, "bottom edge, right columns"}, {150, 197, HTBOTTOM, "bottom edge"},
+      {150, 100, HTCLIENT, "inside"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SendMessageW(frame.GetHwnd(), WM_NCHITTEST, 0, MAKELPARAM(50 + c.x, 50 + c.y)), c.expected)
+        << c.label;
+}
+
 TEST(FrameButtons, MaximizeAndRestoreFollowTheWindowState) {
   UIResource skin;
   const std::string button = "{\"size\":[-40,4,30,30],\"normal\":{\"bi\":1,\"bg\":[0,0,8,8]}}";
