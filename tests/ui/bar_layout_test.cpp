@@ -62,7 +62,9 @@ TEST(BarLayout, ListGivesTheBarRoomOnlyWhenTheRowsDoNotFit) {
     EXPECT_TRUE(Same(g.area, {0, 32, c.areaRight, 200})) << c.label << ": " << Show(g.area);
     EXPECT_TRUE(Same(g.header, {0, 0, c.areaRight, 32})) << c.label;
     EXPECT_EQ(g.contentHeight, c.rows * 28) << c.label;
-    if (c.bar) EXPECT_TRUE(Same(g.bar, {170, 32, 182, 200})) << c.label << ": " << Show(g.bar);
+    if (c.bar) {
+      EXPECT_TRUE(Same(g.bar, {170, 32, 182, 200})) << c.label << ": " << Show(g.bar);
+    }
   }
 }
 
@@ -75,7 +77,8 @@ TEST(BarLayout, RowsCellsAndHitTesting) {
   EXPECT_TRUE(Same(cells[2], {160, 40, 170, 68})) << "cut at the row's right edge";
   EXPECT_EQ(ListRowAt(area, 40, 0, 28, 10), 0);
   EXPECT_EQ(ListRowAt(area, 68, 0, 28, 10), 1);
-  EXPECT_EQ(ListRowAt(area, 41, 30, 28, 10), 2) << "scrolled by 30";
+  EXPECT_EQ(ListRowAt(area, 41, 30, 28, 10), 1) << "scrolled by 30: content y 31";
+  EXPECT_EQ(ListRowAt(area, 70, 30, 28, 10), 2) << "scrolled by 30: content y 60";
   EXPECT_EQ(ListRowAt(area, 139, 0, 28, 3), -1) << "below the last row";
   EXPECT_EQ(ListRowAt(area, 39, 0, 28, 10), -1) << "above the area";
 }

@@ -28,11 +28,12 @@ LRESULT ControlHost::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 COLORREF ControlHost::PixelAt(int x, int y) {
+  // What the window painted: its back buffer after the pending paint. (The
+  // window's own surface may not exist yet in the first moments after it was
+  // shown, and then a first paint is not kept there.)
+  tree_testing::PumpPending();
   UpdateWindow(hwnd_);
-  HDC dc = GetDC(hwnd_);
-  const COLORREF color = GetPixel(dc, x, y);
-  ReleaseDC(hwnd_, dc);
-  return color;
+  return GetPixel(GetBackBuffer().dc(), x, y);
 }
 
 UIResource& ListSkin() {

@@ -1,7 +1,7 @@
 #pragma once
 // A real window for the control tests: a top-most popup host element that
 // records the notifications its controls send (up the element tree and as
-// WM_COMMAND), reads back the pixels it shows, and takes real mouse input
+// WM_COMMAND), reads back the pixels it painted, and takes real mouse input
 // through the X server at its client coordinates.
 
 #include <windows.h>
@@ -36,7 +36,7 @@ class ControlHost : public UIObject {
   LRESULT OnChildNotify(UIObject* sender, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-  // The colour shown at client (x, y), after pending painting is done.
+  // The colour painted at client (x, y), after pending painting is done.
   COLORREF PixelAt(int x, int y);
 
   std::vector<Notice> notices;

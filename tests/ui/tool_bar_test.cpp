@@ -31,6 +31,8 @@ class ToolBarTest : public ::testing::Test {
     bar_->SetItemEnabled(1, false);
     bar_->SetItemKeepHover(3, true);
     UIObject::AddChild(bar_, &host_);
+    // Added to a window already shown: adding a child does not repaint.
+    host_.Invalidate(nullptr, true);
   }
 
   // Centre of item i.
