@@ -6,7 +6,7 @@
 #include <string>
 
 #include "setup/package_config.h"
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 class CHCorvaneApp : public CHApp {
  public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 namespace tree_testing {
 namespace {

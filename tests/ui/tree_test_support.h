@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_object.h"
+#include "ui/tree/ui_object.h"
 
 namespace tree_testing {
 
