@@ -13,6 +13,13 @@ std::string Show(const RECT& r) {
          std::to_string(r.bottom) + ")";
 }
 
+TEST(BarLayout, RememberedIndexAfterARemoval) {
+  EXPECT_EQ(IndexAfterRemoval(3, 1), 2) << "an earlier item went";
+  EXPECT_EQ(IndexAfterRemoval(3, 3), -1) << "the item itself went";
+  EXPECT_EQ(IndexAfterRemoval(3, 5), 3) << "a later item went";
+  EXPECT_EQ(IndexAfterRemoval(-1, 0), -1) << "none stays none";
+}
+
 TEST(BarLayout, TabWidth) {
   const struct {
     const char* label;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_object.h"
-#include "ui/ui_resource.h"
+#include "ui/tree/ui_object.h"
+#include "ui/skin/ui_resource.h"
 
 namespace control_testing {
 

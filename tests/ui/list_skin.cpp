@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/ui/png_bytes.h"
-#include "ui/uir_package.h"
+#include "ui/skin/uir_package.h"
 
 namespace list_skin {
 namespace {

@@ -35,7 +35,7 @@ class ListViewTest : public ::testing::Test {
   }
 
   void AddRows(int count) {
-    for (int i = 0; i < count; ++i) list_->AddRow({L"Game " + std::to_string(list_->GetRowCount()), L"12 MB"});
+    for (int i = 0; i < count; ++i) list_->AddRow({L"Game " + std::to_wstring(list_->GetRowCount()), L"12 MB"});
   }
   // Client y of the middle of row `index` as shown now.
   int RowMiddle(int index) const { return kAreaTop + index * kRow + kRow / 2 - list_->GetScrollOffset(); }

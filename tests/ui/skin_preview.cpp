@@ -4,9 +4,10 @@
 // frame and the drop shadow around it. Writes PNG files.
 
 #include "tests/common/test_support.h"
+#include "tests/ui/list_preview.h"
 #include "tests/ui/png_bytes.h"
-#include "ui/skin_paint.h"
-#include "ui/ui_resource.h"
+#include "ui/skin/skin_paint.h"
+#include "ui/skin/ui_resource.h"
 
 #include <cstdio>
 #include <string>
@@ -239,6 +240,8 @@ int wmain(int argc, wchar_t** argv) {
   CheckBox(boxes.dc(), Rect(166, 16, 130, 12), L"创建桌面图标", true);
   CheckBox(boxes.dc(), Rect(316, 16, 130, 12), L"同时删除游戏数据", true, false);
   written += boxes.Save(folder + L"\\part-CheckBox.png");
+  // The list and bar controls, which the installer's skin does not use.
+  written += std::max(0, DrawListControls(folder));
   wprintf(L"skin_preview: %d pictures in %ls\n", written, folder.c_str());
-  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 1) ? 0 : 1;
+  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 1) + ListControlPictureCount() ? 0 : 1;
 }

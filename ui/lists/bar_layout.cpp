@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+int IndexAfterRemoval(int remembered, int removed) {
+  if (remembered == removed) return -1;
+  return remembered > removed ? remembered - 1 : remembered;
+}
+
 int TabWidth(int textWidth) { return textWidth < 45 ? 80 : textWidth + 35; }
 
 std::vector<RECT> PlaceTabs(const RECT& control, const std::vector<int>& widths, const std::vector<bool>& visible) {

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+// Where a remembered index (selection, hot item) points after the item at
+// `removed` went: the same item, or -1 when that one was removed.
+int IndexAfterRemoval(int remembered, int removed);
+
 // A tab is its text's width plus 35 pixels, but never narrower than 80 for
 // texts under 45 pixels.
 int TabWidth(int textWidth);

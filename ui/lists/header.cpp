@@ -4,7 +4,7 @@
 
 #include "ui/lists/bar_layout.h"
 #include "ui/lists/skin_node.h"
-#include "ui/skin_paint.h"
+#include "ui/skin/skin_paint.h"
 
 namespace {
 

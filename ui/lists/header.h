@@ -1,6 +1,6 @@
 #pragma once
 // UIHeader: the column titles above a list: a background, the titles side by
-// side and a splitter between each two columns.
+// side and a splitter between each two columns. Its kind field stays 0.
 //
 // Columns are added by code: AddColumn appends, RemoveColumn and
 // ClearColumns take them away. A list view forwards its own column calls
@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/resource.h"
-#include "ui/ui_object.h"
+#include "ui/skin/resource.h"
+#include "ui/tree/ui_object.h"
 
 class UIHeader : public UIObject {
  public:
-  static constexpr int kKind = 8;  // the factory's number; the kind field stays 0
   static constexpr int kDefaultHeight = 32;
 
   struct Column {

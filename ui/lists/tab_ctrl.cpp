@@ -1,9 +1,10 @@
 #include "ui/lists/tab_ctrl.h"
 
 #include "sys/unique_handle.h"
+#include "ui/controls/control_kinds.h"
 #include "ui/lists/bar_layout.h"
 #include "ui/lists/skin_node.h"
-#include "ui/skin_paint.h"
+#include "ui/skin/skin_paint.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
 
 }  // namespace
 
-UITabCtrl::UITabCtrl() { kind_ = kKind; }
+UITabCtrl::UITabCtrl() { kind_ = kKindTabCtrl; }
 
 bool UITabCtrl::ApplySkin(IResource* skin, const char* path, const Json::Value* base) {
   const Json::Value* node = FindControlNode(skin, path, base);
@@ -100,11 +101,7 @@ int UITabCtrl::AddTab(int id, const wchar_t* text) {
 bool UITabCtrl::RemoveTab(int index) {
   if (index < 0 || index >= GetTabCount()) return false;
   tabs_.erase(tabs_.begin() + index);
-  if (selected_ == index) {
-    selected_ = -1;
-  } else if (selected_ > index) {
-    --selected_;
-  }
+  selected_ = IndexAfterRemoval(selected_, index);
   TabsChanged();
   return true;
 }

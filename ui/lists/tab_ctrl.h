@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/resource.h"
-#include "ui/ui_object.h"
+#include "ui/skin/resource.h"
+#include "ui/tree/ui_object.h"
 
 class UITabCtrl : public UIObject {
  public:
-  static constexpr int kKind = 4;
-
   struct Tab {
     int id = 0;
     std::wstring text;

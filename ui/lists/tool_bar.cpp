@@ -1,9 +1,11 @@
 #include "ui/lists/tool_bar.h"
 
-#include "ui/bitmap.h"
+#include "ui/controls/control_kinds.h"
+#include "ui/controls/control_skin.h"
+#include "ui/skin/bitmap.h"
 #include "ui/lists/bar_layout.h"
 #include "ui/lists/skin_node.h"
-#include "ui/skin_paint.h"
+#include "ui/skin/skin_paint.h"
 
 namespace {
 
@@ -11,13 +13,14 @@ constexpr int kStripRowDisabled = 3;
 
 }  // namespace
 
-UIToolBar::UIToolBar() { kind_ = kKind; }
+UIToolBar::UIToolBar() { kind_ = kKindToolBar; }
 
 UIToolBar::~UIToolBar() = default;
 
 bool UIToolBar::ApplySkin(IResource* skin, const char* path, const Json::Value* base) {
-  const Json::Value* node = ReadIdAndSize(skin, path, base, *this);
+  const Json::Value* node = FindControlNode(skin, path, base);
   if (!node) return true;
+  LoadIdAndSize(skin, node, this);
   background_ = skin->GetImagePart("bkgnd", node);
   separator_ = skin->GetImagePart("seperator", node);
   ItemsChanged();
@@ -168,13 +171,8 @@ bool UIToolBar::RemoveItem(int index) {
   if (index < 0 || index >= GetItemCount()) return false;
   ForgetTip(items_[static_cast<size_t>(index)]);
   items_.erase(items_.begin() + index);
-  // The hot item keeps pointing at the same item, or at none.
-  if (hotItem_ == index) {
-    hotItem_ = -1;
-    state_ = kNormal;
-  } else if (hotItem_ > index) {
-    --hotItem_;
-  }
+  hotItem_ = IndexAfterRemoval(hotItem_, index);
+  if (hotItem_ < 0) state_ = kNormal;
   ItemsChanged();
   return true;
 }

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "ui/lists/tooltip.h"
-#include "ui/resource.h"
-#include "ui/ui_object.h"
+#include "ui/skin/resource.h"
+#include "ui/tree/ui_object.h"
 
 class UIToolBar : public UIObject {
  public:
-  static constexpr int kKind = 3;
   enum State { kNormal = 0, kLighted = 2, kPressed = 3 };
 
   struct Item {

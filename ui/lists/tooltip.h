@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "ui/window.h"
+#include "ui/core/window.h"
 
 class CHTooltip : public CHWindow {
  public:
