@@ -7,6 +7,7 @@
 #include "control_host.h"
 #include "list_skin.h"
 #include "tests/ui/png_bytes.h"
+#include "tree_test_support.h"
 #include "ui/controls/check_box_ex.h"
 #include "ui/controls/control_factory.h"
 #include "ui/controls/drop_button.h"
@@ -29,14 +30,14 @@ struct Picture {
   std::function<void(ControlHost&)> build;
 };
 
-// The window's client area as shown, saved as an opaque PNG.
+// The whole window painted afresh, saved as an opaque PNG.
 bool Capture(ControlHost& host, int width, int height, const std::wstring& path) {
+  host.Invalidate(nullptr, true);
+  tree_testing::PumpPending();
   UpdateWindow(host.GetHwnd());
   CHBitmap surface;
   if (!surface.CreateSurface(width, height, 32) || !surface.SelectIntoDC()) return false;
-  HDC window = GetDC(host.GetHwnd());
-  BitBlt(surface.dc(), 0, 0, width, height, window, 0, 0, SRCCOPY);
-  ReleaseDC(host.GetHwnd(), window);
+  BitBlt(surface.dc(), 0, 0, width, height, host.GetBackBuffer().dc(), 0, 0, SRCCOPY);
   surface.DeselectDC();
   GdiFlush();
   for (int y = 0; y < height; ++y)
@@ -119,7 +120,7 @@ const Picture kPictures[] = {
        for (int i = 0; i < 4; ++i) {
          auto* drop = Make<UIDropButton>(14, host, "Lists/Drop");
          drop->SetBounds(10 + i * 110, 10, 100, 30);
-         drop->SetText(L"More \x25BE");
+         drop->SetText(L"More ...");
          POINT p = Middle(drop->GetRect());
          if (i == 1) drop->OnMouseEnter(0, &p);
          if (i == 2) drop->OnPress(MK_LBUTTON, &p);
