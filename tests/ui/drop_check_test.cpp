@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control_host.h"
+#include "list_test_support.h"
 #include "list_skin.h"
 #include "ui/controls/check_box_ex.h"
 #include "ui/controls/control_factory.h"
@@ -28,7 +28,7 @@ class MenuButton : public UIDropButton {
     droppedDuringDrop = IsDropped();
     stateBeforeLeaving = GetState();
     PointerAway();
-    WaitUntil([&] { return !IsHovered(); });
+    PumpUntil([&] { return !IsHovered(); });
     stateAfterLeaving = GetState();
     ++drops;
   }
@@ -42,16 +42,16 @@ class DropAndCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PointerAway());
-    ASSERT_TRUE(host_.Open(kLeft, kTop, 300, 140));
+    ASSERT_TRUE(OpenHost(host_, kLeft, kTop, 300, 140));
   }
   bool Over(UIObject* control) {
     const RECT& r = control->GetRect();
-    return PointerTo(host_, r.left + 8, (r.top + r.bottom) / 2) && WaitUntil([&] { return control->IsHovered(); });
+    return PointerTo(host_, r.left + 8, (r.top + r.bottom) / 2) && PumpUntil([&] { return control->IsHovered(); });
   }
   // Left of the text, where only the state part shows.
   COLORREF PartPixel(UIObject* control) {
     const RECT& r = control->GetRect();
-    return host_.PixelAt(r.left + 3, r.top + 3);
+    return PaintedPixel(host_, r.left + 3, r.top + 3);
   }
 
   ControlHost host_;
@@ -69,10 +69,10 @@ TEST_F(DropAndCheckTest, DropButtonSendsItsIdToTheWindowWithoutTheClickReport) {
   ASSERT_TRUE(Over(drop));
   EXPECT_EQ(PartPixel(drop), list_skin::DropColor(2)) << "lighted like a button";
   ASSERT_TRUE(x_input::ButtonDown(1));
-  ASSERT_TRUE(WaitUntil([&] { return drop->GetState() == VisualState::kPressed; }));
+  ASSERT_TRUE(PumpUntil([&] { return drop->GetState() == VisualState::kPressed; }));
   EXPECT_EQ(PartPixel(drop), list_skin::DropColor(3));
   ASSERT_TRUE(x_input::ButtonUp(1));
-  ASSERT_TRUE(WaitUntil([&] { return !host_.commands.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !host_.commands.empty(); }));
   EXPECT_EQ(host_.commands[0].wParam, 401u);
   EXPECT_EQ(host_.commands[0].lParam, 0) << "the drop sends no window handle";
   EXPECT_TRUE(host_.notices.empty()) << "no click report up the tree";
@@ -88,7 +88,7 @@ TEST_F(DropAndCheckTest, TheStateStaysWhileDroppedAndFollowsThePointerAfter) {
   drop->SetBounds(20, 20, 100, 30);
   ASSERT_TRUE(Over(drop));
   ASSERT_TRUE(x_input::Click(1));
-  ASSERT_TRUE(WaitUntil([&] { return drop->drops == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return drop->drops == 1; }));
   EXPECT_TRUE(drop->droppedDuringDrop);
   EXPECT_EQ(drop->stateBeforeLeaving, VisualState::kPressed);
   EXPECT_EQ(drop->stateAfterLeaving, VisualState::kPressed) << "leaving during the drop keeps the state";
@@ -109,10 +109,10 @@ TEST_F(DropAndCheckTest, CheckBoxExDrawsTheSetOfItsValue) {
   ASSERT_TRUE(Over(box));
   EXPECT_EQ(PartPixel(box), list_skin::CheckExColor(false, 2)) << "unchecked, lighted";
   ASSERT_TRUE(x_input::ButtonDown(1));
-  ASSERT_TRUE(WaitUntil([&] { return box->GetState() == VisualState::kPressed; }));
+  ASSERT_TRUE(PumpUntil([&] { return box->GetState() == VisualState::kPressed; }));
   EXPECT_EQ(PartPixel(box), list_skin::CheckExColor(false, 3)) << "unchecked, pressed";
   ASSERT_TRUE(x_input::ButtonUp(1));
-  ASSERT_TRUE(WaitUntil([&] { return box->IsChecked(); }));
+  ASSERT_TRUE(PumpUntil([&] { return box->IsChecked(); }));
   EXPECT_EQ(PartPixel(box), list_skin::CheckExColor(true, 3)) << "checked, pressed";
   ASSERT_EQ(host_.notices.size(), 1u);
   EXPECT_EQ(host_.notices[0].sender, box);
@@ -120,7 +120,7 @@ TEST_F(DropAndCheckTest, CheckBoxExDrawsTheSetOfItsValue) {
   EXPECT_TRUE(host_.commands.empty()) << "a check box with a parent reports only up the tree";
 
   ASSERT_TRUE(PointerTo(host_, 250, 120));
-  ASSERT_TRUE(WaitUntil([&] { return !box->IsHovered(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !box->IsHovered(); }));
   EXPECT_EQ(PartPixel(box), list_skin::CheckExColor(true, 0)) << "checked, normal";
   box->SetEnabled(false);
   EXPECT_EQ(PartPixel(box), list_skin::CheckExColor(true, 1)) << "checked, grayed";

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "control_host.h"
+#include "list_test_support.h"
 #include "list_skin.h"
 #include "tests/ui/png_bytes.h"
 #include "tree_test_support.h"
@@ -145,7 +145,7 @@ int DrawListControls(const std::wstring& folder) {
   int written = 0;
   for (const Picture& picture : kPictures) {
     ControlHost host;
-    if (!host.Open(40, 40, picture.width, picture.height)) return -1;
+    if (!OpenHost(host, 40, 40, picture.width, picture.height)) return -1;
     host.SetBackgroundBrush(CreateSolidBrush(kPaper));
     picture.build(host);
     written += Capture(host, picture.width, picture.height, folder + L"\\" + picture.name + L".png");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "control_host.h"
+#include "list_test_support.h"
 #include "list_skin.h"
 #include "ui/lists/list_view.h"
 #include "x_input.h"
@@ -26,7 +26,7 @@ class ListViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PointerAway());
-    ASSERT_TRUE(host_.Open(kLeft, kTop, 400, 260));
+    ASSERT_TRUE(OpenHost(host_, kLeft, kTop, 400, 260));
     list_ = new UIListView;
     list_->ApplySkin(&ListSkin(), "Lists/List", nullptr);
     UIObject::AddChild(list_, &host_);
@@ -44,12 +44,12 @@ class ListViewTest : public ::testing::Test {
   // turns it towards the user, down the list).
   bool Wheel(int button, int turns) {
     if (!PointerTo(host_, kX + 60, kAreaTop + 30)) return false;
-    if (!WaitUntil([&] { return list_->IsHovered(); })) return false;
+    if (!PumpUntil([&] { return list_->IsHovered(); })) return false;
     return x_input::XdoTool("click --repeat " + std::to_string(turns) + " --delay 30 " + std::to_string(button));
   }
   // The wheel has been handled once a later move has arrived.
   bool Settle() {
-    return PointerTo(host_, 350, 240) && WaitUntil([&] { return !list_->IsHovered(); });
+    return PointerTo(host_, 350, 240) && PumpUntil([&] { return !list_->IsHovered(); });
   }
 
   ControlHost host_;
@@ -75,15 +75,15 @@ TEST_F(ListViewTest, SkinAndLayoutWithoutScrollBar) {
   EXPECT_EQ(row.cells[0].rect.right, kX + 120);
   EXPECT_EQ(row.cells[1].rect.right, kX + kWidth) << "the last cell is cut at the area's edge";
 
-  EXPECT_EQ(host_.PixelAt(kX + 3, kY + 3), list_skin::kHeaderBackground);
-  EXPECT_EQ(host_.PixelAt(kX + 120, kY + 3), list_skin::kHeaderSplitter) << "splitter on the second column's edge";
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(0)), list_skin::kRowEven);
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(1)), list_skin::kRowOdd);
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(5)), list_skin::kRowOdd) << "bands fill the area below the rows";
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, kY + 3), list_skin::kHeaderBackground);
+  EXPECT_EQ(PaintedPixel(host_, kX + 120, kY + 3), list_skin::kHeaderSplitter) << "splitter on the second column's edge";
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(0)), list_skin::kRowEven);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(1)), list_skin::kRowOdd);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(5)), list_skin::kRowOdd) << "bands fill the area below the rows";
   // The cell text is white, centred in its cell.
   bool white = false;
   for (int x = kX + 40; x < kX + 80 && !white; ++x)
-    for (int y = RowMiddle(0) - 4; y <= RowMiddle(0) + 4 && !white; ++y) white = host_.PixelAt(x, y) == RGB(255, 255, 255);
+    for (int y = RowMiddle(0) - 4; y <= RowMiddle(0) + 4 && !white; ++y) white = PaintedPixel(host_, x, y) == RGB(255, 255, 255);
   EXPECT_TRUE(white) << "text of the first cell";
 }
 
@@ -91,17 +91,17 @@ TEST_F(ListViewTest, PressSelectsTheRowUnderThePointerAndSendsNothing) {
   list_->SetBounds(kX, kY, kWidth, kHeight);
   AddRows(4);
   ASSERT_TRUE(PressAt(kX + 10, RowMiddle(2)));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetSelectedRow() == 2; }));
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(2)), list_skin::kRowSelected);
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(1)), list_skin::kRowOdd);
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(3)), list_skin::kRowOdd);
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetSelectedRow() == 2; }));
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(2)), list_skin::kRowSelected);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(1)), list_skin::kRowOdd);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(3)), list_skin::kRowOdd);
 
   ASSERT_TRUE(PressAt(kX + 200, RowMiddle(0)));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetSelectedRow() == 0; }));
-  EXPECT_EQ(host_.PixelAt(kX + 3, RowMiddle(2)), list_skin::kRowEven);
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetSelectedRow() == 0; }));
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, RowMiddle(2)), list_skin::kRowEven);
 
   ASSERT_TRUE(PressAt(kX + 10, RowMiddle(5)));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetSelectedRow() == -1; })) << "below the last row nothing is selected";
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetSelectedRow() == -1; })) << "below the last row nothing is selected";
   EXPECT_TRUE(host_.notices.empty());
   EXPECT_TRUE(host_.commands.empty());
 }
@@ -121,32 +121,32 @@ TEST_F(ListViewTest, RowsTallerThanTheAreaShowTheBarAndTheWheelScrolls) {
   EXPECT_EQ(bar->GetRange().page, 144);
   EXPECT_EQ(list_->GetHeader()->GetRect().right, kX + kWidth - 30);
   const RECT thumb = bar->GetThumbRect();
-  EXPECT_EQ(host_.PixelAt((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2), list_skin::kThumb);
-  EXPECT_EQ(host_.PixelAt(barRect.left + 2, barRect.bottom - 2), list_skin::kTrack);
+  EXPECT_EQ(PaintedPixel(host_, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2), list_skin::kThumb);
+  EXPECT_EQ(PaintedPixel(host_, barRect.left + 2, barRect.bottom - 2), list_skin::kTrack);
 
   ASSERT_TRUE(Wheel(5, 1));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 18; })) << "page / 8 down";
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 18; })) << "page / 8 down";
   EXPECT_EQ(bar->GetPosition(), 18);
   // Row 0 now shows only its last 6 pixels; below them comes row 1.
-  EXPECT_EQ(host_.PixelAt(kX + 3, kAreaTop + 2), list_skin::kRowEven);
-  EXPECT_EQ(host_.PixelAt(kX + 3, kAreaTop + 10), list_skin::kRowOdd);
-  EXPECT_EQ(host_.PixelAt(kX + 3, kY + 3), list_skin::kHeaderBackground) << "rows never cover the header";
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, kAreaTop + 2), list_skin::kRowEven);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, kAreaTop + 10), list_skin::kRowOdd);
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, kY + 3), list_skin::kHeaderBackground) << "rows never cover the header";
 
   ASSERT_TRUE(Wheel(4, 1));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 0; }));
   ASSERT_TRUE(Wheel(4, 1));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(list_->GetScrollOffset(), 0) << "not above the minimum";
 
   ASSERT_TRUE(Wheel(5, 25));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 480 - 144 + 1; })) << list_->GetScrollOffset();
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 480 - 144 + 1; })) << list_->GetScrollOffset();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(list_->GetScrollOffset(), 337) << "not beyond maximum - page + 1";
 
   // A press while scrolled picks the row shown under the pointer.
   ASSERT_TRUE(PressAt(kX + 10, kAreaTop + 5));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetSelectedRow() == (5 + 337) / kRow; }));
-  EXPECT_EQ(host_.PixelAt(kX + 3, kAreaTop + 5), list_skin::kRowSelected);
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetSelectedRow() == (5 + 337) / kRow; }));
+  EXPECT_EQ(PaintedPixel(host_, kX + 3, kAreaTop + 5), list_skin::kRowSelected);
 }
 
 TEST_F(ListViewTest, NothingScrollsWhileTheRangeIs100PixelsOrLess) {
@@ -159,7 +159,7 @@ TEST_F(ListViewTest, NothingScrollsWhileTheRangeIs100PixelsOrLess) {
 
   AddRows(1);  // 120 pixels
   ASSERT_TRUE(Wheel(5, 1));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 72 / 8; }));
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 72 / 8; }));
 
   // Fewer rows than fit: the bar goes, and so does the offset.
   list_->ClearRows();
@@ -178,7 +178,7 @@ TEST_F(ListViewTest, TheBarScrollsTheRows) {
   const RECT pageDown = bar->GetPageDownRect();
   ASSERT_FALSE(IsRectEmpty(&pageDown));
   ASSERT_TRUE(PressAt((pageDown.left + pageDown.right) / 2, pageDown.bottom - 3));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 144; })) << "a page down";
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 144; })) << "a page down";
 
   // Dragging the thumb to the bottom of the track reaches maximum - page + 1.
   const RECT thumb = bar->GetThumbRect();
@@ -193,7 +193,7 @@ TEST_F(ListViewTest, TheBarScrollsTheRows) {
   // One xdotool run: the bar's drag loop holds this thread until the release.
   ASSERT_TRUE(x_input::XdoTool(moves[0] + " sleep 0.3 mousedown 1 sleep 0.3 " + moves[1] + " sleep 0.3 " + moves[2] +
                                " sleep 0.3 mouseup 1"));
-  ASSERT_TRUE(WaitUntil([&] { return list_->GetScrollOffset() == 337; })) << list_->GetScrollOffset();
+  ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 337; })) << list_->GetScrollOffset();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control_host.h"
+#include "list_test_support.h"
 #include "list_skin.h"
 #include "ui/lists/tab_ctrl.h"
 #include "ui/lists/tool_bar.h"
@@ -19,7 +19,7 @@ class ToolBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PointerAway());
-    ASSERT_TRUE(host_.Open(kLeft, kTop, 400, 160));
+    ASSERT_TRUE(OpenHost(host_, kLeft, kTop, 400, 160));
     bar_ = new UIToolBar;
     bar_->ApplySkin(&ListSkin(), "Lists/ToolBar", nullptr);
     bar_->SetImageStrip(ListSkin().GetImage(3, true), list_skin::kImageWidth, list_skin::kImageHeight);
@@ -46,7 +46,7 @@ class ToolBarTest : public ::testing::Test {
   }
   COLORREF ItemPixel(int i) {
     const POINT p = Centre(i);
-    return host_.PixelAt(p.x, p.y);
+    return PaintedPixel(host_, p.x, p.y);
   }
 
   ControlHost host_;
@@ -76,24 +76,24 @@ TEST_F(ToolBarTest, SkinPlacesTheBarAndItsItems) {
   EXPECT_EQ(ItemPixel(1), list_skin::StripColor(1, 3)) << "a disabled item shows the fourth row";
   EXPECT_EQ(ItemPixel(2), list_skin::kSeparator);
   EXPECT_EQ(ItemPixel(3), list_skin::StripColor(2, 0));
-  EXPECT_EQ(host_.PixelAt(200, 12), list_skin::kToolBarBackground);
+  EXPECT_EQ(PaintedPixel(host_, 200, 12), list_skin::kToolBarBackground);
 }
 
 TEST_F(ToolBarTest, HotItemPressedStateAndTheCommandItSends) {
   ASSERT_TRUE(PointAt(0));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == 0; }));
   EXPECT_EQ(bar_->GetState(), UIToolBar::kLighted);
   EXPECT_EQ(bar_->GetCursor(), LoadCursorW(nullptr, IDC_HAND));
   EXPECT_EQ(ItemPixel(0), list_skin::StripColor(0, 1));
   EXPECT_EQ(ItemPixel(3), list_skin::StripColor(2, 0)) << "only the hot item lights up";
 
   ASSERT_TRUE(x_input::ButtonDown(1));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetState() == UIToolBar::kPressed; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetState() == UIToolBar::kPressed; }));
   EXPECT_EQ(ItemPixel(0), list_skin::StripColor(0, 2));
   EXPECT_TRUE(host_.commands.empty()) << "nothing is sent before the release";
 
   ASSERT_TRUE(x_input::ButtonUp(1));
-  ASSERT_TRUE(WaitUntil([&] { return !host_.commands.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !host_.commands.empty(); }));
   EXPECT_EQ(bar_->GetState(), UIToolBar::kNormal);
   EXPECT_EQ(ItemPixel(0), list_skin::StripColor(0, 0));
   ASSERT_EQ(host_.notices.size(), 1u);
@@ -108,33 +108,33 @@ TEST_F(ToolBarTest, HotItemPressedStateAndTheCommandItSends) {
 
 TEST_F(ToolBarTest, DisabledItemsAndSeparatorsSendNothing) {
   ASSERT_TRUE(PointAt(1));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == 1; })) << "a disabled item still becomes hot";
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == 1; })) << "a disabled item still becomes hot";
   EXPECT_EQ(bar_->GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
   EXPECT_EQ(ItemPixel(1), list_skin::StripColor(1, 3));
   ASSERT_TRUE(x_input::Click(1));
 
   ASSERT_TRUE(PointAt(2));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == -1; })) << "a separator is never hot";
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == -1; })) << "a separator is never hot";
   EXPECT_EQ(bar_->GetState(), UIToolBar::kNormal);
   ASSERT_TRUE(x_input::Click(1));
   // The clicks above have been handled once a later move has arrived.
   ASSERT_TRUE(PointAt(0));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == 0; }));
   EXPECT_TRUE(host_.commands.empty());
   EXPECT_TRUE(host_.notices.empty());
 }
 
 TEST_F(ToolBarTest, LeavingClearsTheHotItemUnlessItKeepsHover) {
   ASSERT_TRUE(PointAt(0));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == 0; }));
   ASSERT_TRUE(PointerTo(host_, 300, 120));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == -1; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == -1; }));
   EXPECT_EQ(bar_->GetState(), UIToolBar::kNormal);
 
   ASSERT_TRUE(PointAt(3));
-  ASSERT_TRUE(WaitUntil([&] { return bar_->GetHotItem() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar_->GetHotItem() == 3; }));
   ASSERT_TRUE(PointerTo(host_, 300, 120));
-  ASSERT_TRUE(WaitUntil([&] { return !bar_->IsHovered(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !bar_->IsHovered(); }));
   EXPECT_EQ(bar_->GetHotItem(), 3);
   EXPECT_EQ(bar_->GetState(), UIToolBar::kLighted);
   EXPECT_EQ(ItemPixel(3), list_skin::StripColor(2, 1));
@@ -160,7 +160,7 @@ class TabCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PointerAway());
-    ASSERT_TRUE(host_.Open(kLeft, kTop, 400, 160));
+    ASSERT_TRUE(OpenHost(host_, kLeft, kTop, 400, 160));
     tabs_ = new UITabCtrl;
     tabs_->ApplySkin(&ListSkin(), "Lists/Tabs", nullptr);
     tabs_->AddTab(201, L"A");
@@ -173,7 +173,7 @@ class TabCtrlTest : public ::testing::Test {
   POINT Corner(int i) const { return POINT{tabs_->GetTab(i).rect.left + 3, tabs_->GetTab(i).rect.top + 3}; }
   COLORREF TabPixel(int i) {
     const POINT p = Corner(i);
-    return host_.PixelAt(p.x, p.y);
+    return PaintedPixel(host_, p.x, p.y);
   }
   bool ClickTab(int i) {
     const POINT p = Corner(i);
@@ -216,10 +216,10 @@ TEST_F(TabCtrlTest, PressingAnotherTabSelectsItAndNotifies) {
   EXPECT_EQ(tabs_->GetSelected(), -1);
   EXPECT_EQ(TabPixel(0), list_skin::kTabNormal);
   EXPECT_EQ(TabPixel(1), list_skin::kTabNormal);
-  EXPECT_EQ(host_.PixelAt(380, 65), list_skin::kTabsBackground) << "right of the last tab";
+  EXPECT_EQ(PaintedPixel(host_, 380, 65), list_skin::kTabsBackground) << "right of the last tab";
 
   ASSERT_TRUE(ClickTab(1));
-  ASSERT_TRUE(WaitUntil([&] { return tabs_->GetSelected() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return tabs_->GetSelected() == 1; }));
   EXPECT_EQ(TabPixel(1), list_skin::kTabSelected);
   EXPECT_EQ(TabPixel(0), list_skin::kTabNormal);
   ASSERT_EQ(host_.notices.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(TabCtrlTest, PressingAnotherTabSelectsItAndNotifies) {
   // Pressing the selected tab again changes nothing.
   ASSERT_TRUE(ClickTab(1));
   ASSERT_TRUE(ClickTab(2));
-  ASSERT_TRUE(WaitUntil([&] { return tabs_->GetSelected() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return tabs_->GetSelected() == 2; }));
   ASSERT_EQ(host_.notices.size(), 2u);
   EXPECT_EQ(host_.notices[1].wParam, 203u);
   EXPECT_EQ(host_.commands.size(), 2u);
@@ -241,7 +241,7 @@ TEST_F(TabCtrlTest, PressingAnotherTabSelectsItAndNotifies) {
   tabs_->SetEnabled(false);
   ASSERT_TRUE(ClickTab(0));
   ASSERT_TRUE(PointerTo(host_, 300, 130));
-  ASSERT_TRUE(WaitUntil([&] { return !tabs_->IsHovered(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !tabs_->IsHovered(); }));
   EXPECT_EQ(tabs_->GetSelected(), 2) << "a disabled control takes no press";
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/controls/capture_loop.h"
+
 #include "ui/skin/skin_paint.h"
 
 namespace {
@@ -68,29 +70,19 @@ void UIScrollBar::DragThumb(int startY) {
   if (!host) return;
   // The anchor and every later y are measured from the bar's top.
   anchor_ = startY - rect_.top;
-  SetCapture(host);
   UpdateWindow(host);
-  MSG message;
-  for (;;) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // the outer loop must still end
-      break;
+  RunCaptureLoop(host, [&](const MSG& message) {
+    switch (message.message) {
+      case WM_LBUTTONUP: return CaptureStep::kEnd;
+      case WM_KEYDOWN:  // Escape ends the drag; other keys are dropped
+        return message.wParam == VK_ESCAPE ? CaptureStep::kEnd : CaptureStep::kTaken;
+      case WM_MOUSEMOVE:
+        if (message.hwnd != host) return CaptureStep::kDispatch;
+        DragStep(static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam)));
+        return CaptureStep::kTaken;
+      default: return CaptureStep::kDispatch;
     }
-    if (got == -1 || GetCapture() != host) break;
-    if (message.message == WM_LBUTTONUP) break;
-    if (message.message == WM_KEYDOWN) {
-      if (message.wParam == VK_ESCAPE) break;
-      continue;  // other keys are dropped while dragging
-    }
-    if (message.message == WM_MOUSEMOVE && message.hwnd == host) {
-      DragStep(static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam)));
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  ReleaseCapture();
+  });
   Invalidate(nullptr, true);
 }
 

@@ -1,6 +1,7 @@
 # The control factory and the controls.
 list(APPEND CORVANE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_box_ex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_factory.cpp

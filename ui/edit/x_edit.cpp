@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/skin/gdiplus_session.h"
+#include "ui/controls/capture_loop.h"
 #include "ui/controls/control_skin.h"
 #include "ui/skin/skin_paint.h"
 
@@ -103,37 +104,25 @@ int CXEdit::PositionAt(POINT point) {
 LRESULT CXEdit::OnPress(WPARAM, POINT* point) {
   HWND host = GetHostWindow();
   if (!host) return 0;
-  SetCapture(host);
   const int anchor = PositionAt(*point);
   state_.caret = state_.start = state_.end = anchor;
   Invalidate(nullptr, true);
   // Each drag starts afresh from the press position.
   int last = anchor;
-  MSG message;
-  for (;;) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // the outer loop must still end
-      break;
+  RunCaptureLoop(host, [&](const MSG& message) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return CaptureStep::kEnd;
+    if (message.message == WM_LBUTTONUP) return CaptureStep::kDispatchThenEnd;
+    if (message.message != WM_MOUSEMOVE || message.hwnd != host) return CaptureStep::kDispatch;
+    const POINT at{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
+    const int b = PositionAt(at);
+    if (b != last) {
+      last = b;
+      state_.start = (std::min)(anchor, b);
+      state_.end = (std::max)(anchor, b);
+      Invalidate(nullptr, true);
     }
-    if (got == -1 || GetCapture() != host) break;
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) break;
-    if (message.message == WM_MOUSEMOVE && message.hwnd == host) {
-      const POINT at{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
-      const int b = PositionAt(at);
-      if (b != last) {
-        last = b;
-        state_.start = (std::min)(anchor, b);
-        state_.end = (std::max)(anchor, b);
-        Invalidate(nullptr, true);
-      }
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-    if (message.message == WM_LBUTTONUP) break;
-  }
-  ReleaseCapture();
+    return CaptureStep::kTaken;
+  });
   caretVisible_ = 1;
   Invalidate(nullptr, true);
   return 0;

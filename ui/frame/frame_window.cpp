@@ -30,7 +30,14 @@ LRESULT UIFrameWindow::OnNcActivate(WPARAM, LPARAM) { return TRUE; }
 
 LRESULT UIFrameWindow::OnCreate(WPARAM, LPARAM) {
   const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-  if (style & WS_CAPTION) SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
+  if (style & WS_CAPTION) {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
+    // The frame computed for the caption goes as well.
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // A window created at its final size gets no size change before the skin
+  // is applied: its rectangle starts as the client area it was created with.
+  ::GetClientRect(hwnd_, &rect_);
   return 0;
 }
 
