@@ -4,7 +4,9 @@
 # each of its visual states (control-*.png), a real framed 528 x 348 window
 # with its four shadow windows (frame-shadows.png), and each installer page
 # composed in the window with frame and shadow (install-*.png,
-# uninstall-*.png). Pictures go to <run build folder>/skin-preview.
+# uninstall-*.png); and the list and bar controls, which that skin does not
+# use, from the test skin of tests/ui/list_skin.cpp (lists-*.png). Pictures
+# go to <run build folder>/skin-preview.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"

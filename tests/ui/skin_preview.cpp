@@ -6,6 +6,7 @@
 // frame and the drop shadow around it. Writes PNG files.
 
 #include "tests/common/test_support.h"
+#include "tests/ui/list_preview.h"
 #include "tests/ui/png_bytes.h"
 #include "tests/ui/tree_test_support.h"
 #include "ui/controls/button.h"
@@ -21,6 +22,7 @@
 #include "ui/skin/skin_paint.h"
 #include "ui/skin/ui_resource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -383,6 +385,8 @@ int wmain(int argc, wchar_t** argv) {
   for (const Control& c : kControls) written += RenderControl(c, folder);
   written += RenderEditBoxes(folder);
   written += RenderFramedWindow(folder);
+  // The list and bar controls, which the installer's skin does not use.
+  written += std::max(0, DrawListControls(folder));
   wprintf(L"skin_preview: %d pictures in %ls\n", written, folder.c_str());
-  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 2) ? 0 : 1;
+  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 2) + ListControlPictureCount() ? 0 : 1;
 }

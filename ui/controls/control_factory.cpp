@@ -2,13 +2,19 @@
 
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/check_box_ex.h"
 #include "ui/controls/control_kinds.h"
+#include "ui/controls/drop_button.h"
 #include "ui/controls/label.h"
 #include "ui/controls/pane.h"
 #include "ui/controls/progress.h"
 #include "ui/controls/radio_box.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/edit/edit_box.h"
+#include "ui/lists/header.h"
+#include "ui/lists/list_view.h"
+#include "ui/lists/tab_ctrl.h"
+#include "ui/lists/tool_bar.h"
 
 namespace {
 
@@ -24,11 +30,17 @@ const struct {
 } kControlClasses[] = {
     {kKindPane, &Make<UIPane>},
     {kKindButton, &Make<UIButton>},
+    {kKindToolBar, &Make<UIToolBar>},
+    {kKindTabCtrl, &Make<UITabCtrl>},
+    {kKindListView, &Make<UIListView>},
     {kKindScrollBar, &Make<UIScrollBar>},
+    {kKindHeader, &Make<UIHeader>},
     {kKindLabel, &Make<UILabel>},
     {kKindCheckBox, &Make<UICheckBox>},
+    {kKindCheckBoxEx, &Make<UICheckBoxEx>},
     {kKindRadioBox, &Make<UIRadioBox>},
     {kKindProgress, &Make<UIProgress>},
+    {kKindDropButton, &Make<UIDropButton>},
     {kKindEditBox, &Make<UIEditBox>},
 };
 
