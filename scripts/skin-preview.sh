@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders the skin packed into Corvane.exe to PNG files, so that a person can
-# look at it: every button and box in its states (part-*.png) and each
-# installer page composed in the window with frame and shadow (install-*.png,
+# look at it: every control of the skin, made by the real control classes, in
+# each of its visual states (control-*.png), a real framed 528 x 348 window
+# with its four shadow windows (frame-shadows.png), and each installer page
+# composed in the window with frame and shadow (install-*.png,
 # uninstall-*.png). Pictures go to <run build folder>/skin-preview.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -24,7 +24,7 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "sys/version_info.h"
-#include "ui/thread.h"
+#include "ui/core/thread.h"
 
 const wchar_t kEmulatorUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticAVM";
 

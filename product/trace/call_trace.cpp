@@ -33,8 +33,8 @@ void Trace(const wchar_t* operation, std::initializer_list<std::wstring> argumen
   line += L"\n";
   std::string bytes = ToUtf8(line);
 
-  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end,
-  // also when another process appends at the same time.
+  // One file per process: concurrent appends to a shared file can tear.
+  path += L"." + Unsigned(GetCurrentProcessId());
   HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;

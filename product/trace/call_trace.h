@@ -1,9 +1,10 @@
 #pragma once
 // Call trace of the product libraries. When the environment variable
 // ZANTIC_TRACE_FILE names a file, every traced operation appends one UTF-8
-// line to it: the process id, the operation and its arguments, separated by
-// tabs. Several processes may append to the same file; each line is written
-// with one call so lines never interleave.
+// line to "<that name>.<process id>": the process id, the operation and its
+// arguments, separated by tabs. Each process writes a file of its own, since
+// appends of two processes to one file may tear lines (Wine's are not
+// atomic); readers gather the files "<that name>.*".
 
 #include <windows.h>
 

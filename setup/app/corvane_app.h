@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 class CLHubframe;
 

@@ -4,7 +4,7 @@
 
 #include "setup/install_errors.h"
 #include "sys/gdi_helpers.h"
-#include "ui/ui_resource.h"
+#include "ui/skin/ui_resource.h"
 
 CLHubframe::CLHubframe() : skin_(std::make_unique<UIResource>()) {
   report_.operation = 1;

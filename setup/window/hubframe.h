@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "setup/engine_host.h"
-#include "ui/thread.h"
-#include "ui/ui_object.h"
+#include "ui/core/thread.h"
+#include "ui/tree/ui_object.h"
 
 class UIResource;
 class UIButton;

@@ -10,7 +10,7 @@
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/shell_file_ops.h"
-#include "ui/ui_resource.h"
+#include "ui/skin/ui_resource.h"
 
 namespace {
 

@@ -70,21 +70,31 @@ ProgramFolder::ProgramFolder(Hubframe hubframe, bool withBugReporter) {
 }
 
 std::vector<TraceCall> ProgramFolder::ReadTrace() const {
-  std::string bytes;
-  testing_support::ReadFileBytes(TracePath(), bytes);
-  std::wstring text = testing_support::Wide(bytes);
+  // Each process writes "<trace path>.<process id>"; a process still running
+  // may be in the middle of a line, so only complete lines count.
   std::vector<TraceCall> calls;
-  std::wistringstream lines(text);
-  std::wstring line;
-  while (std::getline(lines, line)) {
-    std::vector<std::wstring> fields = SplitTabs(line);
-    if (fields.size() < 2) continue;
-    TraceCall call;
-    call.processId = static_cast<DWORD>(std::stoul(fields[0]));
-    call.operation = fields[1];
-    call.arguments.assign(fields.begin() + 2, fields.end());
-    calls.push_back(call);
-  }
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((TracePath() + L".*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return calls;
+  do {
+    std::string bytes;
+    testing_support::ReadFileBytes(folder_.Join(found.cFileName), bytes);
+    const size_t lastLineEnd = bytes.rfind('\n');
+    bytes.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+    std::wistringstream lines(testing_support::Wide(bytes));
+    std::wstring line;
+    while (std::getline(lines, line)) {
+      std::vector<std::wstring> fields = SplitTabs(line);
+      if (fields.size() < 2 || fields[0].empty() || fields[0].find_first_not_of(L"0123456789") != std::wstring::npos)
+        continue;
+      TraceCall call;
+      call.processId = static_cast<DWORD>(std::stoul(fields[0]));
+      call.operation = fields[1];
+      call.arguments.assign(fields.begin() + 2, fields.end());
+      calls.push_back(call);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
   return calls;
 }
 

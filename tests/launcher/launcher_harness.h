@@ -19,7 +19,7 @@ struct TraceCall {
 };
 
 // A copy of the launcher and its libraries in a temporary folder, with the
-// trace file inside it.
+// trace files (one per process) inside it.
 class ProgramFolder {
  public:
   enum class Hubframe { Real, Missing, WithoutExport, CreatesNothing };
@@ -27,6 +27,7 @@ class ProgramFolder {
 
   std::wstring Path() const { return folder_.path(); }
   std::wstring LauncherPath() const { return folder_.Join(L"ZanticGC.exe"); }
+  // What ZANTIC_TRACE_FILE names; each process appends ".<process id>".
   std::wstring TracePath() const { return folder_.Join(L"trace.txt"); }
   std::vector<TraceCall> ReadTrace() const;
 

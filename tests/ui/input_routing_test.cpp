@@ -16,26 +16,8 @@ namespace {
 // hold a lock so that no other test program moves it meanwhile.
 constexpr int kLeft = 640, kTop = 560;
 
-void SendMouse(DWORD flags, int x = 0, int y = 0, DWORD data = 0) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  input.mi.mouseData = data;
-  if (flags & MOUSEEVENTF_ABSOLUTE) {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(x) * 65536 + width - 1) / width);
-    input.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(y) * 65536 + height - 1) / height);
-  }
-  SendInput(1, &input, sizeof input);
-}
-
-void SendKey(WORD virtualKey, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = virtualKey;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof input);
-}
+void SendMouse(DWORD flags, int x = 0, int y = 0, DWORD data = 0) { SendMouseInput(flags, x, y, data); }
+void SendKey(WORD virtualKey, bool up) { SendKeyInput(virtualKey, up); }
 
 class InputRouting : public ::testing::Test {
  protected:

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "ui/alpha_clear.h"
-#include "ui/layout_rule.h"
+#include "ui/tree/alpha_clear.h"
+#include "ui/tree/layout_rule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/ui/png_bytes.h"
 
-#include "ui/bitmap.h"
+#include "ui/skin/bitmap.h"
 
 #include <zlib.h>
 

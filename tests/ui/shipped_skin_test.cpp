@@ -2,9 +2,9 @@
 // layout tables: every path with its values, every image with its size.
 
 #include "tests/common/test_support.h"
-#include "ui/default_fonts.h"
-#include "ui/ui_resource.h"
-#include "ui/uir_package.h"
+#include "ui/skin/default_fonts.h"
+#include "ui/skin/ui_resource.h"
+#include "ui/skin/uir_package.h"
 
 #include <gtest/gtest.h>
 

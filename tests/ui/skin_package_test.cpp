@@ -3,9 +3,9 @@
 
 #include "tests/common/test_support.h"
 #include "tests/ui/png_bytes.h"
-#include "ui/default_fonts.h"
-#include "ui/ui_resource.h"
-#include "ui/uir_package.h"
+#include "ui/skin/default_fonts.h"
+#include "ui/skin/ui_resource.h"
+#include "ui/skin/uir_package.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

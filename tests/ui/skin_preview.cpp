@@ -1,12 +1,25 @@
 // skin_preview <output folder>: renders the skin packed into Corvane.exe so
-// that a person can look at it: every button and box in each of its states,
+// that a person can look at it: every control of the skin, made by the real
+// control classes, in each of its visual states (control-*.png); a real
+// framed 528 × 348 window with its four shadow windows (frame-shadows.png);
 // and each installer page composed at its place in the window, with the
 // frame and the drop shadow around it. Writes PNG files.
 
 #include "tests/common/test_support.h"
 #include "tests/ui/png_bytes.h"
-#include "ui/skin_paint.h"
-#include "ui/ui_resource.h"
+#include "tests/ui/tree_test_support.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/control_factory.h"
+#include "ui/controls/control_kinds.h"
+#include "ui/controls/label.h"
+#include "ui/controls/progress.h"
+#include "ui/edit/x_edit.h"
+#include "ui/edit/x_edit_ctrl.h"
+#include "ui/frame/frame_window.h"
+#include "ui/frame/shadow_window.h"
+#include "ui/skin/skin_paint.h"
+#include "ui/skin/ui_resource.h"
 
 #include <cstdio>
 #include <string>
@@ -190,21 +203,161 @@ const Page kPages[] = {
      }},
 };
 
+// A windowless root over a canvas: the real controls are laid out in it
+// and painted as a host paints its children.
+class PreviewRoot : public UIObject {
+ public:
+  explicit PreviewRoot(const RECT& area) { rect_ = area; }
+  void PaintAll(HDC dc) { PaintChildren(this, dc, rect_); }
+};
+
+enum class Look { kNormal, kLighted, kPressed, kGrayed, kChecked };
+const wchar_t* const kLookNames[] = {L"normal", L"lighted", L"pressed", L"grayed", L"checked"};
+
+// Puts a control into a visual state through the events that make it.
+void Show(UIObject* control, Look look) {
+  POINT inside{control->GetRect().left + 1, control->GetRect().top + 1};
+  if (look == Look::kGrayed) control->SetEnabled(false);
+  if (look == Look::kLighted) control->OnMouseEnter(0, &inside);
+  if (look == Look::kPressed) control->OnPress(0, &inside);
+  if (look == Look::kChecked) {
+    if (auto* box = dynamic_cast<UIToggleBox*>(control)) box->SetCheck(true);
+  }
+}
+
 struct Control {
   const wchar_t* file;
+  int kind;
   const char* path;
   int width, height;
   const wchar_t* text;
 };
 
+// Every control of the shipped skin; the system button and the edit boxes
+// are made as the frame and the installer make them.
 const Control kControls[] = {
-    {L"part-PublishBtn", "PublishBtn", 200, 48, L"安 装"},
-    {L"part-ButtonBrowser", "ButtonBrowser", 80, 32, L"浏览"},
-    {L"part-ButtonOK", "ButtonOK", 74, 28, L"卸载"},
-    {L"part-ReturnBtn", "ReturnBtn", 50, 16, L"返回"},
-    {L"part-Close", "SysBtns/Close", 34, 28, nullptr},
-    {L"part-WordBtn2", "WordBtn2", 80, 12, L"用户许可协议"},
+    {L"control-PublishBtn", kKindButton, "MainWindow/PublishBtn", 200, 48, L"安 装"},
+    {L"control-ButtonBrowser", kKindButton, "MainWindow/ButtonBrowser", 80, 32, L"浏览"},
+    {L"control-ButtonOK", kKindButton, "MainWindow/ButtonOK", 74, 28, L"卸载"},
+    {L"control-ReturnBtn", kKindButton, "MainWindow/ReturnBtn", 50, 16, L"返回"},
+    {L"control-WordBtn", kKindButton, "MainWindow/WordBtn", 90, 12, L"自定义安装>"},
+    {L"control-WordBtn2", kKindButton, "MainWindow/WordBtn2", 80, 12, L"用户许可协议"},
+    {L"control-SysBtns-Close", kKindButton, "MainWindow/SysBtns/Close", 34, 28, nullptr},
+    {L"control-CheckBox", kKindCheckBox, "MainWindow/CheckBox", 130, 12, L"创建桌面图标"},
+    {L"control-Progress", kKindProgress, "MainWindow/Progress", 200, 3, nullptr},
+    {L"control-UninstallProgress", kKindProgress, "MainWindow/UninstallProgress", 200, 2, nullptr},
+    {L"control-Label1", kKindLabel, "MainWindow/Label1", 200, 20, L"正在删除文件…"},
+    {L"control-Label2", kKindLabel, "MainWindow/Label2", 200, 20, L"请选择卸载原因："},
+    {L"control-title", kKindLabel, "MainWindow/title", 200, 40, L"Zantic 游戏模拟器"},
 };
+
+constexpr Look kButtonLooks[] = {Look::kNormal, Look::kLighted, Look::kPressed, Look::kGrayed};
+constexpr Look kBoxLooks[] = {Look::kNormal, Look::kLighted, Look::kChecked, Look::kGrayed};
+
+// One picture per control: its visual states side by side, each labelled.
+bool RenderControl(const Control& c, const std::wstring& folder) {
+  const int cell = c.width + 24, count = 4;
+  Canvas canvas(count * cell + 24, c.height + 48, RGB(255, 255, 255));
+  PreviewRoot root(RECT{0, 0, count * cell + 24, c.height + 48});
+  const Look* looks = c.kind == kKindCheckBox ? kBoxLooks : kButtonLooks;
+  const int shown = (c.kind == kKindButton || c.kind == kKindCheckBox) ? count : 1;
+  for (int i = 0; i < shown; ++i) {
+    UIObject* control = CreateControl(c.kind, &g_skin, &root, c.path, nullptr);
+    control->SetBounds(24 + i * cell, 28, c.width, c.height);
+    if (auto* button = dynamic_cast<UIButton*>(control)) button->SetText(c.text);
+    if (auto* box = dynamic_cast<UIToggleBox*>(control)) box->SetText(c.text);
+    if (auto* label = dynamic_cast<UILabel*>(control)) label->SetText(c.text);
+    if (auto* progress = dynamic_cast<UIProgress*>(control)) {
+      progress->ResetRange();
+      progress->SetProgress(45);
+    }
+    Show(control, looks[i]);
+    TextStyle caption;
+    caption.align = 0;
+    caption.color = RGB(150, 150, 150);
+    DrawSkinText(RECT{24 + i * cell, 4, 24 + i * cell + cell, 24}, shown > 1 ? kLookNames[static_cast<int>(looks[i])] : L"",
+                 nullptr, canvas.dc(), caption);
+  }
+  root.PaintAll(canvas.dc());
+  return canvas.Save(folder + L"\\" + c.file + L".png");
+}
+
+// The two edit boxes: the path editor with a text, with a selection and
+// with its caret, and the reason box empty (placeholder) and with a text.
+bool RenderEditBoxes(const std::wstring& folder) {
+  tree_testing::EnsureWindowClass();
+  UIObject host;
+  // Made empty and then sized, so that the host takes its client area.
+  if (!host.Create(nullptr, L"preview", CHWindow::kClassName, WS_POPUP, 0, 0, 0, 0, 0, nullptr)) return false;
+  MoveWindow(host.GetHwnd(), -2000, -2000, 420, 200, FALSE);
+  const wchar_t* const path = L"C:\\Program Files\\Orvell\\ZanticGC";
+  CXEdit* edits[3];
+  for (int i = 0; i < 3; ++i) {
+    edits[i] = new CXEdit;
+    edits[i]->ApplySkin(&g_skin, "MainWindow/EditBoxPath", nullptr);
+    edits[i]->SetBounds(16, 10 + i * 40, 334, 32);
+    UIObject::AddChild(edits[i], &host);
+    edits[i]->SetText(path);
+  }
+  edits[1]->OnDoubleClick(0, nullptr);  // all selected
+  edits[2]->OnFocusGained(nullptr);     // caret at the end
+  for (int i = 0; i < 2; ++i) {
+    auto* box = new CXEditCtrl;
+    box->ApplySkin(&g_skin, "MainWindow/EditBoxPath1", nullptr);
+    box->SetBounds(16 + i * 200, 130, 180, 26);
+    UIObject::AddChild(box, &host);
+    if (i == 1) box->SetText(L"启动太慢");
+  }
+  Canvas canvas(420, 200, RGB(255, 255, 255));
+  HDC dc = host.GetPaintDC();
+  RECT all{0, 0, 420, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  for (UIObject* child : host.GetChildren()) {
+    child->Paint(dc, &child->GetRect(), &child->GetRect());
+  }
+  BitBlt(canvas.dc(), 0, 0, 420, 200, dc, 0, 0, SRCCOPY);
+  return canvas.Save(folder + L"\\control-EditBoxes.png");
+}
+
+// A real 528 × 348 frame window with its title and close button, and its
+// four layered shadow windows, composed from their own surfaces.
+bool RenderFramedWindow(const std::wstring& folder) {
+  tree_testing::EnsureWindowClass();
+  SetDefaultSkin(&g_skin);
+  constexpr int x = 60, y = 60;
+  UIFrameWindow frame;
+  if (!frame.Create(nullptr, L"Zantic", CHWindow::kClassName, WS_POPUP, 0, x, y, kWindowWidth, kWindowHeight, nullptr))
+    return false;
+  frame.SetBackgroundBrush(CreateSolidBrush(RGB(255, 255, 255)));
+  frame.ApplySkin(&g_skin, "MainWindow", nullptr);
+  auto* title = static_cast<UILabel*>(CreateControl(kKindLabel, &g_skin, &frame, "MainWindow/title", nullptr));
+  title->SetBounds(13, 0, 200, 40);
+  title->SetText(L"Zantic 游戏模拟器");
+  CLShadwWnd* shadows[4];
+  for (int side = 1; side <= 4; ++side) {
+    shadows[side - 1] = new CLShadwWnd(side);
+    CreateShadow(frame.GetHwnd(), shadows[side - 1]);
+  }
+  WINDOWPOS position{frame.GetHwnd(), nullptr, x, y, kWindowWidth, kWindowHeight, 0};
+  PlaceShadows(frame.GetHwnd(), &position, shadows);
+  ShowWindow(frame.GetHwnd(), SW_SHOWNOACTIVATE);
+  UpdateWindow(frame.GetHwnd());
+
+  Canvas canvas(kWindowWidth + 2 * x, kWindowHeight + 2 * y, kDesktop);
+  BitBlt(canvas.dc(), x, y, kWindowWidth, kWindowHeight, frame.GetBackBuffer().dc(), 0, 0, SRCCOPY);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  for (CLShadwWnd* shadow : shadows) {
+    RECT placed{};
+    GetWindowRect(shadow->GetHwnd(), &placed);
+    const BackBuffer& surface = shadow->GetBackBuffer();
+    AlphaBlend(canvas.dc(), placed.left, placed.top, surface.width(), surface.height(), surface.dc(), 0, 0,
+               surface.width(), surface.height(), blend);
+  }
+  const bool saved = canvas.Save(folder + L"\\frame-shadows.png");
+  for (CLShadwWnd* shadow : shadows) delete shadow;
+  SetDefaultSkin(nullptr);
+  return saved;
+}
 
 }  // namespace
 
@@ -227,18 +380,9 @@ int wmain(int argc, wchar_t** argv) {
     page.draw(canvas.dc(), 60, 60 + 48);
     written += canvas.Save(folder + L"\\" + page.name + L".png");
   }
-  for (const Control& c : kControls) {
-    // The four states side by side: normal, lighted, pressed, grayed.
-    Canvas canvas(4 * (c.width + 16) + 16, c.height + 32, RGB(255, 255, 255));
-    const State states[] = {kNormal, kLighted, kPressed, kGrayed};
-    for (int i = 0; i < 4; ++i) Button(canvas.dc(), c.path, Rect(16 + i * (c.width + 16), 16, c.width, c.height), c.text, states[i]);
-    written += canvas.Save(folder + L"\\" + c.file + L".png");
-  }
-  Canvas boxes(3 * 150 + 16, 44, RGB(255, 255, 255));
-  CheckBox(boxes.dc(), Rect(16, 16, 130, 12), L"创建桌面图标", false);
-  CheckBox(boxes.dc(), Rect(166, 16, 130, 12), L"创建桌面图标", true);
-  CheckBox(boxes.dc(), Rect(316, 16, 130, 12), L"同时删除游戏数据", true, false);
-  written += boxes.Save(folder + L"\\part-CheckBox.png");
+  for (const Control& c : kControls) written += RenderControl(c, folder);
+  written += RenderEditBoxes(folder);
+  written += RenderFramedWindow(folder);
   wprintf(L"skin_preview: %d pictures in %ls\n", written, folder.c_str());
-  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 1) ? 0 : 1;
+  return written == static_cast<int>(std::size(kPages) + std::size(kControls) + 2) ? 0 : 1;
 }

@@ -2,10 +2,10 @@
 // that the tests draw into and read back.
 
 #include "tests/ui/png_bytes.h"
-#include "ui/bitmap.h"
-#include "ui/default_fonts.h"
-#include "ui/gdiplus_session.h"
-#include "ui/skin_paint.h"
+#include "ui/skin/bitmap.h"
+#include "ui/skin/default_fonts.h"
+#include "ui/skin/gdiplus_session.h"
+#include "ui/skin/skin_paint.h"
 
 #include <gtest/gtest.h>
 

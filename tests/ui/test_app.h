@@ -2,7 +2,7 @@
 // The application object of the toolkit tests: registers the window class
 // once for the whole test program.
 
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 class TestApp : public CHApp {
  public:

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/ui/test_app.h"
-#include "ui/lock.h"
-#include "ui/thread.h"
-#include "ui/window.h"
+#include "ui/core/lock.h"
+#include "ui/core/thread.h"
+#include "ui/core/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/app.h"
+#include "ui/core/app.h"
 
 namespace tree_testing {
 namespace {
@@ -156,6 +156,28 @@ LRESULT Probe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return UIObject::DefaultProc(message, wParam, lParam);
+}
+
+void SendMouseInput(DWORD flags, int x, int y, DWORD data) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.mouseData = data;
+  if (flags & MOUSEEVENTF_ABSOLUTE) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(x) * 65536 + width - 1) / width);
+    input.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(y) * 65536 + height - 1) / height);
+  }
+  SendInput(1, &input, sizeof input);
+}
+
+void SendKeyInput(WORD virtualKey, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
 }
 
 void FillOpaque(HDC dc, const RECT& area, COLORREF color) {

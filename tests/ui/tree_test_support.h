@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_object.h"
+#include "ui/tree/ui_object.h"
 
 namespace tree_testing {
 
@@ -71,6 +71,11 @@ class Probe : public UIObject {
   COLORREF color_;
   Fill fill_;
 };
+
+// Real input through the system's input queue: a mouse event (screen
+// coordinates when MOUSEEVENTF_ABSOLUTE is set) and a key going down or up.
+void SendMouseInput(DWORD flags, int x = 0, int y = 0, DWORD data = 0);
+void SendKeyInput(WORD virtualKey, bool up);
 
 // Sets the pixels of `area` to `color` with alpha 255 through AlphaBlend, the
 // way the skin painters write alpha.

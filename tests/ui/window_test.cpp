@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/ui/test_app.h"
-#include "ui/window.h"
+#include "ui/core/window.h"
 
 TestApp& TheTestApp() {
   static TestApp app;

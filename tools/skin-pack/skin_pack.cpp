@@ -12,7 +12,7 @@
 // description that does not parse.
 
 #include "sys/json_text.h"
-#include "ui/uir_package.h"
+#include "ui/skin/uir_package.h"
 
 #include <json/reader.h>
 #include <json/value.h>

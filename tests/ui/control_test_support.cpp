@@ -1,0 +1,161 @@
+#include "control_test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/common/test_support.h"
+#include "tests/ui/png_bytes.h"
+#include "ui/skin/uir_package.h"
+
+namespace control_testing {
+
+bool LoadSolidSkin(UIResource& skin, const std::string& cfg, const std::map<int, std::uint32_t>& images) {
+  UirPackage package;
+  std::string list;
+  for (const auto& image : images) {
+    const std::string name = "i" + std::to_string(image.first) + ".png";
+    list += (list.empty() ? "" : ",") + std::string("{\"id\":") + std::to_string(image.first) + ",\"name\":\"" +
+            name + "\"}";
+    package.blobs.push_back({static_cast<std::uint32_t>(image.first),
+                             EncodePng(64, 64, true, std::vector<std::uint32_t>(64 * 64, image.second))});
+  }
+  package.description = "{\"cfg\":" + cfg + ",\"res\":{\"images\":[" + list + "]}}\n";
+  package.description.push_back('\0');
+  const std::string bytes = WriteUirPackage(package);
+  return skin.LoadFromMemory(bytes.data(), bytes.size());
+}
+
+bool LoadShippedSkin(UIResource& skin) {
+  const std::wstring program = testing_support::ProductBinFolder() + L"\\Corvane.exe";
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const bool loaded = module && skin.LoadFromResource(module, L"UIR", 129);
+  if (module) FreeLibrary(module);
+  return loaded;
+}
+
+bool ControlHost::CreateAt(int x, int y, int width, int height) {
+  tree_testing::EnsureWindowClass();
+  left = x;
+  top = y;
+  if (!Create(nullptr, L"control test", CHWindow::kClassName, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, x, y, 0, 0,
+              nullptr))
+    return false;
+  MoveTo(x, y, width, height);
+  return true;
+}
+
+LRESULT ControlHost::OnChildNotify(UIObject* sender, UINT message, WPARAM wParam, LPARAM lParam) {
+  notices.push_back({sender, message, wParam, lParam});
+  return 0;
+}
+
+LRESULT ControlHost::OnCommand(WPARAM wParam, LPARAM lParam) {
+  commands.push_back({wParam, lParam});
+  return UIObject::OnCommand(wParam, lParam);
+}
+
+COLORREF WindowPixel(HWND window, int x, int y) {
+  UpdateWindow(window);
+  PumpPending();
+  HDC dc = GetDC(window);
+  const COLORREF color = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return color;
+}
+
+int CountNear(HWND window, const RECT& area, COLORREF color, int tolerance) {
+  UpdateWindow(window);
+  PumpPending();
+  HDC dc = GetDC(window);
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      count += std::abs(GetRValue(c) - GetRValue(color)) <= tolerance &&
+               std::abs(GetGValue(c) - GetGValue(color)) <= tolerance &&
+               std::abs(GetBValue(c) - GetBValue(color)) <= tolerance;
+    }
+  }
+  ReleaseDC(window, dc);
+  return count;
+}
+
+namespace {
+
+void SendMouse(DWORD flags, int x = 0, int y = 0) { tree_testing::SendMouseInput(flags, x, y); }
+void SendKey(WORD virtualKey, bool up) { tree_testing::SendKeyInput(virtualKey, up); }
+
+}  // namespace
+
+void MoveMouse(int x, int y) {
+  SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+  PumpUntil([&] {
+    POINT at{};
+    GetCursorPos(&at);
+    return at.x == x && at.y == y;
+  }, 2000);
+  PumpPending();
+}
+
+void LeftDown() {
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  PumpPending();
+}
+
+void LeftUp() {
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  PumpPending();
+}
+
+void Click(int x, int y) {
+  MoveMouse(x, y);
+  LeftDown();
+  LeftUp();
+}
+
+void PressKey(WORD virtualKey) {
+  SendKey(virtualKey, false);
+  SendKey(virtualKey, true);
+  PumpPending();
+}
+
+void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    const SHORT scan = VkKeyScanW(c);
+    if (scan == -1) continue;
+    const bool shift = (scan & 0x100) != 0;
+    if (shift) SendKey(VK_SHIFT, false);
+    PressKey(LOBYTE(scan));
+    if (shift) SendKey(VK_SHIFT, true);
+    PumpPending();
+  }
+}
+
+bool PlayInput(const std::function<void()>& script, DWORD timeoutMs) {
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    script();
+    done = true;
+  });
+  const bool ended = PumpUntil([&] { return done.load(); }, timeoutMs);
+  player.join();
+  PumpPending();
+  return ended;
+}
+
+HWND CaptureOf(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(threadId, &info) ? info.hwndCapture : nullptr;
+}
+
+void MoveMouseAway() { MoveMouse(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5); }
+
+bool Focus(HWND window) {
+  SetForegroundWindow(window);
+  SetFocus(window);
+  return PumpUntil([&] { return GetFocus() == window; });
+}
+
+}  // namespace control_testing
