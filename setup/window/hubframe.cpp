@@ -38,18 +38,18 @@ LRESULT CLHubframe::OnClose(WPARAM wParam, LPARAM lParam) {
     closeRequested_ = true;
     return 0;
   }
-  return UIObject::OnClose(wParam, lParam);
+  return UIFrameWindow::OnClose(wParam, lParam);
 }
 
 LRESULT CLHubframe::OnDestroy(WPARAM wParam, LPARAM lParam) {
   PostQuitMessage(0);
-  return UIObject::OnDestroy(wParam, lParam);
+  return UIFrameWindow::OnDestroy(wParam, lParam);
 }
 
 LRESULT CLHubframe::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
   const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-  if (position && position->cx > 0 && position->cy > 0 && !IsIconic(hwnd_)) PlaceShadows(*position);
-  return UIObject::OnWindowPosChanging(wParam, lParam);
+  if (position) PlaceShadows(*position);
+  return UIFrameWindow::OnWindowPosChanging(wParam, lParam);
 }
 
 LRESULT CLHubframe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -65,13 +65,13 @@ LRESULT CLHubframe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  return UIObject::DefaultProc(message, wParam, lParam);
+  return UIFrameWindow::DefaultProc(message, wParam, lParam);
 }
 
 void CLHubframe::Paint(HDC dc, const RECT* elementRect, const RECT* clip) {
   // White under the pages; the pages and controls paint over it.
   if (dc && clip) FillWhite(dc, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
-  UIObject::Paint(dc, elementRect, clip);
+  UIFrameWindow::Paint(dc, elementRect, clip);
 }
 
 void CLHubframe::OnTimerFired(UINT_PTR timerId) {

@@ -13,7 +13,7 @@
 
 #include "setup/engine_host.h"
 #include "ui/core/thread.h"
-#include "ui/tree/ui_object.h"
+#include "ui/frame/frame_window.h"
 
 class UIResource;
 class UIButton;
@@ -29,7 +29,7 @@ class CLShadwWnd;
 // exists or could be created.
 bool PrepareInstallFolder(const std::wstring& folder);
 
-class CLHubframe : public UIObject, public IEngineHost {
+class CLHubframe : public UIFrameWindow, public IEngineHost {
  public:
   // Window size of every page.
   static constexpr int kWidth = 528;
@@ -85,9 +85,9 @@ class CLHubframe : public UIObject, public IEngineHost {
   void BuildInstallPages();
   void BuildUninstallPages();
   UIPane* AddPage(bool visible);
-  void ApplyEmulatorPreset();
+  void BuildTitle();
 
-  // Flow (hubframe_flow.cpp).
+  // Clicks and transitions (hubframe_flow.cpp); the work (hubframe_work.cpp).
   void ChooseFolder();
   void StartInstall(UIPane* fromPage);
   void StartWork();

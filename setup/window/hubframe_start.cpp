@@ -44,7 +44,7 @@ bool QuietRunAsked(const std::vector<std::wstring>& elements, const std::wstring
 }  // namespace
 
 LRESULT CLHubframe::OnCreate(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = UIObject::OnCreate(wParam, lParam);
+  const LRESULT result = UIFrameWindow::OnCreate(wParam, lParam);
   if (!RunCreationStep()) return -1;
   return result;
 }
@@ -87,6 +87,7 @@ bool CLHubframe::RunCreationStep() {
   if (options.update) update_ = true;
 
   skin_->LoadFromResource(GetModuleHandleW(nullptr), L"UIR", kSkinResource);
+  ApplySkin(skin_.get(), "MainWindow", nullptr);
   CreateShadows();
 
   if (IsUninstallMode()) {
