@@ -6,6 +6,8 @@ checks of what the clicks did in the Wine prefix.
 
   installer_gui.py check  <work folder>   the GUI test; exit code 0 when every check holds
   installer_gui.py pages  <work folder>   the demo: a screenshot of every page of both modes
+  installer_gui.py collect <log file>     only the statistics collector: prints its port,
+                                          then writes each report it gets to the log file
 
 Needs DISPLAY, CORVANE_WINE, WINEPREFIX and CORVANE_RUN_BUILD_DIR (scripts/env.sh).
 """
@@ -347,15 +349,36 @@ def uninstall_session(folder, shots):
     check(window_gone(window, 30), "\"卸载完成\" closes the uninstaller")
 
 
+def collect_only(log):
+    collector = start_collector()
+    print(collector.server_address[1], flush=True)
+    written = 0
+    while True:
+        time.sleep(0.2)
+        while written < len(Collector.paths):
+            with open(log, "a") as f:
+                f.write(describe(Collector.paths[written]) + "\n")
+            written += 1
+
+
 def main():
+    if sys.argv[1] == "collect":
+        return collect_only(sys.argv[2])
     mode, work = sys.argv[1], os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
-    collector = start_collector()
-    os.environ["CORVANE_STATS_HOST"] = "127.0.0.1:%d" % collector.server_address[1]
+    # The demo's pictures go to a collector its caller chose, when there is one.
+    own_collector = mode == "check" or "CORVANE_STATS_HOST" not in os.environ
+    if own_collector:
+        collector = start_collector()
+        os.environ["CORVANE_STATS_HOST"] = "127.0.0.1:%d" % collector.server_address[1]
     shot_folder = work if mode == "pages" else None
 
     def shots(name, window):
         if shot_folder:
+            # The pointer off the controls, so that they show their normal state.
+            x, y = origin(window)
+            xdotool("mousemove", "--sync", str(x + 264), str(y + 44))
+            time.sleep(0.3)
             screenshot(window, os.path.join(shot_folder, name))
             print("screenshot: " + os.path.join(shot_folder, name), flush=True)
 
@@ -375,6 +398,9 @@ def main():
     install_session(work, installer, folder, shots)
     uninstall_session(folder, shots)
 
+    forget_installation()
+    if not own_collector:
+        return 1 if failures else 0
     print("reports received by the collector:")
     for path in Collector.paths:
         print("  " + describe(path))

@@ -15,9 +15,6 @@
 #include "ui/edit/x_edit_ctrl.h"
 #include "ui/frame/shadow_window.h"
 
-#ifndef CORVANE_TERMS_URL
-#define CORVANE_TERMS_URL L"https://www.orvell-zantic.com/redirect?p=gc_terms"
-#endif
 
 namespace {
 constexpr wchar_t kBadFolderMessage[] = L"安装目录有误, 请重新输入.";
