@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "setup/corvane_app.h"
+#include "setup/app/corvane_app.h"
 #include "sys/dll_search.h"
 
 namespace {

@@ -103,7 +103,7 @@ TEST(CorvaneProgram, UnreadablePackageShowsTheCheckMessageAndEndsWithZero) {
   EXPECT_EQ(WaitForExit(run), 0u);
 }
 
-TEST(CorvaneProgram, PayloadCasesEndWithZeroAndNoWindow) {
+TEST(CorvaneProgram, QuietPayloadCasesShowNoWindow) {
   const std::string stub = ProductStub();
   std::string quietUnreadable = stub;
   ASSERT_TRUE(payload::WritePayloadOffset(quietUnreadable, static_cast<uint32_t>(stub.size())));
@@ -112,10 +112,14 @@ TEST(CorvaneProgram, PayloadCasesEndWithZeroAndNoWindow) {
   struct Case {
     const char* what;
     std::string image;
+    DWORD exitCode;
   } cases[] = {
-      {"readable installer", payload::BuildInstallerImage(stub, "{\"channel\":30001,\"mode\":1}\n", "PK\x05\x06")},
-      {"unreadable but known to be quiet", quietUnreadable},
+      // Not even the installation error's message box; the error code ends it.
+      {"readable quiet installer whose archive is no ZIP file",
+       payload::BuildInstallerImage(stub, "{\"channel\":30001,\"mode\":1,\"quiet\":true}\n", "PK\x05\x06"), 8},
+      {"unreadable but known to be quiet", quietUnreadable, 0},
   };
+  SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");  // no reports from here
   TempFolder folder;
   for (const Case& c : cases) {
     const std::wstring exe = folder.Join(L"setup.exe");
@@ -124,7 +128,7 @@ TEST(CorvaneProgram, PayloadCasesEndWithZeroAndNoWindow) {
     Start(exe, run);
     ASSERT_TRUE(run.ok) << c.what;
     EXPECT_EQ(WaitForDialog(run, 30000), nullptr) << c.what;
-    EXPECT_EQ(WaitForExit(run), 0u) << c.what;
+    EXPECT_EQ(WaitForExit(run, 120000), c.exitCode) << c.what;
   }
 }
 

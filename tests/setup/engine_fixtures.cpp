@@ -149,4 +149,19 @@ std::vector<std::wstring> TemporaryZipFiles() {
   return names;
 }
 
+StatsService::StatsService() {
+  SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(server.port())).c_str());
+}
+
+StatsService::~StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L""); }
+
+std::vector<std::string> StatsService::Paths() const {
+  std::vector<std::string> paths;
+  for (const std::string& request : server.requests()) {
+    size_t space = request.find(' ');
+    paths.push_back(request.substr(space + 1, request.find(' ', space + 1) - space - 1));
+  }
+  return paths;
+}
+
 }  // namespace engine_testing

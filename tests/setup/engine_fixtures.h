@@ -11,6 +11,7 @@
 
 #include "setup/engine_host.h"
 #include "sys/unique_handle.h"
+#include "tests/net/loopback_servers.h"
 
 namespace engine_testing {
 
@@ -79,5 +80,18 @@ std::string RunUnixScript(const std::string& script, DWORD timeoutMs = 60000);
 
 // The *.zip files directly in the temporary folder.
 std::vector<std::wstring> TemporaryZipFiles();
+
+// A statistics service on 127.0.0.1 for the life of the object: the
+// programs and engines of this process, and the programs it starts, report
+// to it (CORVANE_STATS_HOST).
+struct StatsService {
+  net_testing::WinsockUser winsock;
+  net_testing::RecordingHttpServer server{
+      net_testing::ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}};
+  StatsService();
+  ~StatsService();
+  // The request paths received, in order.
+  std::vector<std::string> Paths() const;
+};
 
 }  // namespace engine_testing

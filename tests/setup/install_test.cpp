@@ -24,7 +24,6 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "tests/common/test_support.h"
-#include "tests/net/loopback_servers.h"
 #include "tests/setup/engine_fixtures.h"
 #include "setup/uninstaller_config.h"
 #include "setup/package_reader.h"
@@ -107,24 +106,6 @@ std::wstring AccessListText(const std::wstring& folder) {
   return result;
 }
 
-// Reports go to a loopback server for the life of the object.
-struct StatsService {
-  net_testing::WinsockUser winsock;
-  net_testing::RecordingHttpServer server{
-      net_testing::ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}};
-  StatsService() {
-    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(server.port())).c_str());
-  }
-  ~StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L""); }
-  std::vector<std::string> Paths() const {
-    std::vector<std::string> paths;
-    for (const std::string& request : server.requests()) {
-      size_t space = request.find(' ');
-      paths.push_back(request.substr(space + 1, request.find(' ', space + 1) - space - 1));
-    }
-    return paths;
-  }
-};
 
 class Installation : public testing::Test {
  protected:

@@ -1,0 +1,67 @@
+#include "setup/app/command_line.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "sys/text_trim.h"
+
+CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
+  CommandLineOptions options;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::wstring& element = elements[i];
+    if (element == L"/q") {
+      options.quiet = true;
+    } else if (element == L"/update") {
+      options.update = true;
+    } else if (element == L"/D" && i + 1 < elements.size()) {
+      options.folderArgument = elements[++i];
+    }
+  }
+  return options;
+}
+
+std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
+
+std::wstring InstallFolderForChosenFolder(const std::wstring& chosen) {
+  std::wstring folder = TrimWhiteSpace(chosen);
+  if (!folder.empty() && folder.back() == L'\\') return folder + L"Orvell\\ZanticGC";
+  return InstallFolderBelow(folder);
+}
+
+bool HasUsableRoot(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  std::wstring root = folder;
+  root.resize(root.size() + 1);  // PathStripToRootW writes in place
+  if (!PathStripToRootW(&root[0])) return false;
+  return wcslen(root.c_str()) >= 2;
+}
+
+std::wstring QuoteArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+  // Backslashes are literal unless they come before a quotation mark: there
+  // each one is doubled, as before the closing quotation mark.
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+    } else {
+      quoted.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
+std::wstring RelaunchParameters(const std::vector<std::wstring>& arguments) {
+  std::wstring parameters;
+  for (const std::wstring& argument : arguments) parameters += L" " + QuoteArgument(argument);
+  return parameters;
+}

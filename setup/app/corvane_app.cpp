@@ -1,0 +1,40 @@
+// The engines' headers need Windows Sockets before the other Windows headers.
+#include <winsock2.h>
+
+#include "setup/app/corvane_app.h"
+
+#include "setup/window/hubframe.h"
+
+#include <objbase.h>
+
+CHCorvaneApp::CHCorvaneApp() = default;
+CHCorvaneApp::~CHCorvaneApp() = default;
+
+bool CHCorvaneApp::InitInstance() {
+  comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+  window_ = std::make_unique<CLHubframe>();
+  // Creating the window runs its whole creation step (and, quietly, the work).
+  const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
+                                       WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+                                       WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr);
+  if (!created || !window_->GetHwnd()) {
+    window_.reset();
+    return false;
+  }
+  // A quiet run never shows its window.
+  if (!window_->IsQuiet()) {
+    ShowWindow(window_->GetHwnd(), GetShowCommand());
+    UpdateWindow(window_->GetHwnd());
+  }
+  return true;
+}
+
+bool CHCorvaneApp::ExitInstance() {
+  window_.reset();
+  if (comInitialized_) CoUninitialize();
+  comInitialized_ = false;
+  return true;
+}
+
+CHWindow* CHCorvaneApp::GetMainWnd() { return window_.get(); }

@@ -1,0 +1,106 @@
+// The engines' headers need Windows Sockets before the other Windows headers.
+#include <winsock2.h>
+
+#include "setup/app/start_up.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include "setup/app/command_line.h"
+#include "setup/install_worker.h"
+#include "sys/known_folders.h"
+#include "sys/os_version.h"
+#include "sys/shell_file_ops.h"
+#include "sys/unique_handle.h"
+
+std::vector<std::wstring> CommandLineElements() {
+  std::vector<std::wstring> elements;
+  int count = 0;
+  LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!list) return elements;
+  for (int i = 0; i < count; ++i) elements.emplace_back(list[i]);
+  LocalFree(list);
+  return elements;
+}
+
+bool NeedsElevatedRelaunch() {
+  if (!IsNt6OrLater()) return false;
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenElevationType, &type, sizeof type, &size)) return false;
+  if (type != TokenElevationTypeLimited) return false;
+  TOKEN_LINKED_TOKEN linked = {};
+  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size)) return false;
+  UniqueHandle full(linked.LinkedToken);
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize)) return false;
+  BOOL member = FALSE;
+  return CheckTokenMembership(full.get(), sid, &member) && member;
+}
+
+bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters, int show,
+                       bool wait, DWORD* exitCode) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = wait ? SEE_MASK_NOCLOSEPROCESS : 0;
+  info.lpVerb = verb;
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  info.lpDirectory = L"";
+  info.nShow = show;
+  if (!ShellExecuteExW(&info)) return false;
+  if (!wait) return true;
+  UniqueHandle process(info.hProcess);
+  if (!process) return false;
+  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process.get(), &code)) return false;
+  if (exitCode) *exitCode = code;
+  return true;
+}
+
+std::wstring RelocatedUninstallerPath() {
+  const std::wstring folder = GetTempFolder() + L"ZanticGC";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder + L"\\unins000.exe";
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
+  if (!folderArgument.empty()) return InstallFolderBelow(folderArgument);
+  std::wstring registered = RegisteredUninstaller();
+  if (!registered.empty()) {
+    PathRemoveFileSpecW(&registered[0]);
+    registered.resize(wcslen(registered.c_str()));
+    const DWORD attributes = GetFileAttributesW(registered.c_str());
+    if (!registered.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return registered;
+  }
+  return InstallFolderBelow(GetProgramFilesFolder());
+}
+
+void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath) {
+  if (GetFileAttributesW(uninstallerPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  MoveFileExW(uninstallerPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  std::wstring folder = uninstallerPath;
+  PathRemoveFileSpecW(&folder[0]);
+  folder.resize(wcslen(folder.c_str()));
+  if (folder.empty() || IsUnsafeToDeleteAsTree(folder)) return;
+  // Only a folder that holds nothing but the uninstaller.
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!search) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (!SamePath(folder + L"\\" + name, uninstallerPath)) return;
+  } while (FindNextFileW(search.get(), &found));
+  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The Win32 steps of the installer's start: the raw command line, the
+// elevation check, starting a new instance through the shell, the temporary
+// copy of the uninstaller and the default installation folder.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The program's command line split as CommandLineToArgvW splits it (the
+// program path first).
+std::vector<std::wstring> CommandLineElements();
+
+// True on Vista and later when the process runs with the limited token of a
+// user whose linked full token belongs to BUILTIN\Administrators: then the
+// program must start itself again, elevated.
+bool NeedsElevatedRelaunch();
+
+// Starts `program` through the shell (verb "runas" or "open") with
+// `parameters`. With `wait`, waits without limit for it to end and stores
+// its exit code; false when it could not be started (or waited for).
+bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters, int show,
+                       bool wait, DWORD* exitCode);
+
+// "<temporary folder>\ZanticGC\unins000.exe"; creates the folder (a failure
+// is left to the copy that follows).
+std::wstring RelocatedUninstallerPath();
+
+// Case-insensitive comparison of two paths as texts.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+// The installation folder before the user changes it: below the "/D"
+// argument when given, else the folder of the registered uninstaller when it
+// still exists, else "<Program Files>\Orvell\ZanticGC".
+std::wstring InitialInstallFolder(const std::wstring& folderArgument);
+
+// For the uninstaller that waited for its relocated copy: Windows keeps the
+// file of a running program, so the copy may not have been able to delete
+// it. Marks the file, and its folder when nothing else is left in it, for
+// removal at the next start of Windows when they are still there.
+void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath);

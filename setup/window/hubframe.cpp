@@ -1,0 +1,104 @@
+// The installer window's object: construction, destruction, the messages of
+// the window itself and the engine host.
+#include "setup/window/hubframe.h"
+
+#include "setup/install_errors.h"
+#include "sys/gdi_helpers.h"
+#include "ui/skin/ui_resource.h"
+
+CLHubframe::CLHubframe() : skin_(std::make_unique<UIResource>()) {
+  report_.operation = 1;
+  report_.version = 0;
+  report_.lValue = 1;
+  SetDefaultSkin(skin_.get());
+  for (int code = kFirstInstallError; code <= kLastInstallError; ++code) errorTable_[code] = InstallErrorMessage(code);
+}
+
+CLHubframe::~CLHubframe() {
+  // The worker writes the installation; it is never cut off half-way. The
+  // window is gone by now, so the worker's messages go nowhere.
+  workerThread_.WaitWithMessages();
+  animationThread_.Terminate();
+  {
+    CHLockGuard guard(queueLock_);
+    for (Transition* transition : transitionQueue_) delete transition;
+    transitionQueue_.clear();
+  }
+  bottomShadow_.reset();
+  topShadow_.reset();
+  rightShadow_.reset();
+  leftShadow_.reset();
+  if (DefaultSkin() == skin_.get()) SetDefaultSkin(nullptr);
+}
+
+LRESULT CLHubframe::OnClose(WPARAM wParam, LPARAM lParam) {
+  if (WorkRunning()) {
+    // Closing now would cut the installation or the removal off half-way:
+    // the window closes as soon as the work has ended.
+    closeRequested_ = true;
+    return 0;
+  }
+  return UIFrameWindow::OnClose(wParam, lParam);
+}
+
+LRESULT CLHubframe::OnDestroy(WPARAM wParam, LPARAM lParam) {
+  PostQuitMessage(0);
+  return UIFrameWindow::OnDestroy(wParam, lParam);
+}
+
+LRESULT CLHubframe::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
+  const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (position) PlaceShadows(*position);
+  return UIFrameWindow::OnWindowPosChanging(wParam, lParam);
+}
+
+LRESULT CLHubframe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == OperationDoneMessage || message == OperationFailedMessage) {
+    if (closeRequested_ && !WorkRunning()) {
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    } else if (message == OperationFailedMessage) {
+      StartTransition(progressPage_, failurePage_, true);
+    } else if (IsUninstallMode()) {
+      StartTransition(uninstallProgressPage_, uninstallDonePage_, true);
+    } else {
+      StartTransition(progressPage_, finishPage_, true);
+    }
+    return 0;
+  }
+  return UIFrameWindow::DefaultProc(message, wParam, lParam);
+}
+
+void CLHubframe::Paint(HDC dc, const RECT* elementRect, const RECT* clip) {
+  // White under the pages; the pages and controls paint over it.
+  if (dc && clip) FillWhite(dc, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+  UIFrameWindow::Paint(dc, elementRect, clip);
+}
+
+void CLHubframe::OnTimerFired(UINT_PTR timerId) {
+  if (timerId != progressTimer_ || progressTimer_ == 0) return;
+  int position;
+  {
+    CHLockGuard guard(progressLock_);
+    position = progressPosition_;
+    if (position < progressTarget_) ++position;
+    SetProgressPosition(position);
+  }
+  if (position >= 100) {
+    UIObject::KillTimer(this, progressTimer_);
+    progressTimer_ = 0;
+  }
+}
+
+bool CLHubframe::WorkRunning() const { return workerThread_.IsRunning() || uninstallRunning_; }
+
+void CLHubframe::PostOperationDone() {
+  if (hwnd_) PostMessageW(hwnd_, OperationDoneMessage, 0, 0);
+}
+
+void CLHubframe::PostOperationFailed() {
+  if (hwnd_) PostMessageW(hwnd_, OperationFailedMessage, 0, 0);
+}
+
+void CLHubframe::ShowError(const wchar_t* text) {
+  if (!quiet_) MessageBoxW(hwnd_, text, nullptr, MB_ICONERROR);
+}

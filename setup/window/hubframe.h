@@ -1,0 +1,159 @@
+#pragma once
+// CLHubframe: the one window of the installer and of the uninstaller. Its
+// creation step takes the program from its start to the pages (or, quietly,
+// to the end of the work); it drives the install and uninstall engines as
+// their IEngineHost.
+
+#include <json/value.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/engine_host.h"
+#include "ui/core/thread.h"
+#include "ui/frame/frame_window.h"
+
+class UIResource;
+class UIButton;
+class UICheckBox;
+class UILabel;
+class UIPane;
+class UIProgress;
+class CXEdit;
+class CXEditCtrl;
+class CLShadwWnd;
+
+// The installation folder is usable: it has a drive or share root and
+// exists or could be created.
+bool PrepareInstallFolder(const std::wstring& folder);
+
+class CLHubframe : public UIFrameWindow, public IEngineHost {
+ public:
+  // Window size of every page.
+  static constexpr int kWidth = 528;
+  static constexpr int kHeight = 348;
+
+  CLHubframe();
+  ~CLHubframe() override;
+
+  LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnClose(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnDestroy(WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc, const RECT* elementRect, const RECT* clip) override;
+  void OnTimerFired(UINT_PTR timerId) override;
+  LRESULT OnChildNotify(UIObject* sender, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  bool IsQuiet() const { return quiet_; }
+  // The process exit code of a quiet run: 0 or the installation error code.
+  int QuietExitCode() const { return quietExitCode_; }
+
+  // --- IEngineHost ---
+  bool IsUninstallMode() const override { return mode_ == 0; }
+  bool DesktopShortcutsChosen() const override;
+  bool QuickLaunchChosen() const override;
+  bool UninstallEmulatorChosen() const override;
+  bool DeleteGameDataChosen() const override;
+  std::vector<int> ChosenReasons() const override;
+  std::wstring FeedbackText() const override;
+  ReportFields& Report() override { return report_; }
+  void SetStatusText(const std::wstring& text) override;
+  CHLock& ProgressLock() override { return progressLock_; }
+  void SetProgressPosition(int percent) override;
+  void SetProgressTarget(int percent) override { progressTarget_ = percent; }
+  HWND Window() const override { return hwnd_; }
+  void PostOperationDone() override;
+  void PostOperationFailed() override;
+
+ private:
+  struct Transition {
+    UIPane* from;
+    UIPane* to;
+    bool forward;
+  };
+
+  // Creation step pieces (hubframe_start.cpp).
+  bool RunCreationStep();
+  void CreateShadows();
+  void PlaceShadows(const WINDOWPOS& position);
+  void SizeAndCentre();
+
+  // Pages (hubframe_pages.cpp).
+  void BuildInstallPages();
+  void BuildUninstallPages();
+  UIPane* AddPage(bool visible);
+  void BuildTitle();
+
+  // Clicks and transitions (hubframe_flow.cpp); the work (hubframe_work.cpp).
+  void ChooseFolder();
+  void StartInstall(UIPane* fromPage);
+  void StartWork();
+  void InstallThreadRoutine();
+  void LaunchProduct();
+  void StartTransition(UIPane* from, UIPane* to, bool forward);
+  void AnimationRoutine();
+  void SetBothInstallButtonsEnabled(bool enabled);
+  void ShowError(const wchar_t* text);
+  bool WorkRunning() const;
+
+  // Fields, in the order the window keeps them.
+  std::wstring installFolder_;
+  int mode_ = 1;
+  std::unique_ptr<UIResource> skin_;
+  CXEdit* pathEdit_ = nullptr;
+  UIButton* quickInstallButton_ = nullptr;
+  UIButton* customInstallButton_ = nullptr;
+  UIButton* browseButton_ = nullptr;
+  bool update_ = false;
+  UICheckBox* agreeBox_ = nullptr;
+  UIButton* licenceLink_ = nullptr;
+  UIButton* customLink_ = nullptr;
+  UICheckBox* desktopBox_ = nullptr;
+  UICheckBox* quickLaunchBox_ = nullptr;
+  UIProgress* progressBar_ = nullptr;
+  UIButton* tryNowButton_ = nullptr;
+  UIButton* retryButton_ = nullptr;
+  UICheckBox* deleteDataBox_ = nullptr;
+  UICheckBox* emulatorBox_ = nullptr;
+  UIButton* backButton_ = nullptr;
+  UIPane* quickPage_ = nullptr;
+  UIPane* customPage_ = nullptr;
+  UIPane* progressPage_ = nullptr;
+  UIPane* finishPage_ = nullptr;
+  UIPane* failurePage_ = nullptr;
+  UIPane* reasonPage_ = nullptr;
+  UIPane* uninstallProgressPage_ = nullptr;
+  UIPane* uninstallDonePage_ = nullptr;
+  UIButton* uninstallButton_ = nullptr;
+  UIButton* cancelButton_ = nullptr;
+  UILabel* statusLabel_ = nullptr;
+  UIButton* doneButton_ = nullptr;
+  UICheckBox* reasonBoxes_[5] = {};
+  CXEditCtrl* otherReasonBox_ = nullptr;
+  bool quiet_ = false;
+  int channel_ = 30001;
+  std::wstring theme_;
+  std::wstring launchPath_;
+  ReportFields report_;  // operation code, version, channel and l value
+  CHThread workerThread_;
+  Json::Value config_;
+  Json::Value instrunCopy_;
+  std::map<int, std::wstring> errorTable_;
+  std::shared_ptr<CLShadwWnd> leftShadow_, topShadow_, rightShadow_, bottomShadow_;
+  volatile LONG progressTarget_ = 0;
+  int progressPosition_ = 0;  // mirrors the bar's position, under the progress lock
+  CHLock progressLock_;
+  UINT_PTR progressTimer_ = 0;
+  std::vector<Transition*> transitionQueue_;
+  CHThread animationThread_;
+  CHLock queueLock_;
+
+  // The close button was used while work runs: the window goes when the
+  // work has ended, so that no half-written installation is left behind.
+  bool closeRequested_ = false;
+  bool uninstallRunning_ = false;
+  volatile LONG quietExitCode_ = 0;
+};

@@ -1,0 +1,76 @@
+// The work of the window: the install worker on its thread, the uninstall
+// sequence on the window's thread, and the launch of the installed product.
+#include "setup/window/hubframe.h"
+
+#include <shellapi.h>
+
+#include "setup/install_worker.h"
+#include "setup/uninstall_sequence.h"
+#include "setup/window/launch_path.h"
+#include "setup/app/command_line.h"
+#include "sys/known_folders.h"
+#include "sys/shell_file_ops.h"
+
+namespace {
+constexpr wchar_t kUninstallFailedMessage[] = L"\x5378\x8F7D\x51FA\x73B0\x9519\x8BEF, \x64CD\x4F5C\x4E2D\x6B62.";
+constexpr UINT kProgressIntervalMs = 100;
+}  // namespace
+
+void CLHubframe::StartWork() {
+  progressTarget_ = 0;
+  report_.channel = channel_;
+  progressTimer_ = UIObject::SetTimer(this, kProgressIntervalMs, this);
+  if (!IsUninstallMode()) {
+    // The install button checks and creates the folder before the work; a
+    // quiet run must not unpack into a folder relative to wherever it was
+    // started either.
+    if (quiet_ && !PrepareInstallFolder(installFolder_)) {
+      InterlockedExchange(&quietExitCode_, ERROR_BAD_PATHNAME);
+      return;
+    }
+    report_.operation = 1;
+    if (!workerThread_.IsRunning()) workerThread_.Start([this](CHThread*) { InstallThreadRoutine(); });
+    // A quiet run has nothing else to do; the window's messages are still
+    // dispatched so that nothing the worker sends to it can hang.
+    if (quiet_) workerThread_.WaitWithMessages();
+    return;
+  }
+  report_.operation = 2;
+  uninstallRunning_ = true;
+  const bool removed = RunUninstall(*this, L"");
+  uninstallRunning_ = false;
+  if (!removed) {
+    ShowError(kUninstallFailedMessage);
+    ExitProcess(1);
+  }
+  if (closeRequested_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
+
+void CLHubframe::InstallThreadRoutine() {
+  InstallJob job;
+  job.installerPath = GetModulePath();
+  job.installFolder = installFolder_;
+  job.config = config_;
+  job.theme = theme_;
+  InstallOutcome outcome;
+  const int result = RunInstallWorker(*this, job, outcome);
+  launchPath_ = outcome.launchPath;
+  instrunCopy_ = outcome.instrun;
+  // A quiet run ends with the result, so that scripts can tell failure from
+  // success.
+  InterlockedExchange(&quietExitCode_, result);
+  if (result == 0) return;
+  ReportInstallFailure(*this, result);
+  const auto message = errorTable_.find(result);
+  if (message != errorTable_.end()) ShowError(message->second.c_str());
+  SignalInstallFailure(*this);
+}
+
+void CLHubframe::LaunchProduct() {
+  if (launchPath_.empty()) return;
+  const LaunchCommand command = SplitLaunchPath(launchPath_);
+  ShellExecuteW(nullptr, L"open", command.program.c_str(),
+                command.parameters.empty() ? nullptr : command.parameters.c_str(), nullptr, SW_SHOW);
+}

@@ -1,0 +1,122 @@
+// The pure rules of the installer's start: switches, installation folders,
+// the relaunch parameters and the finish page's launch path.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "setup/app/command_line.h"
+#include "setup/window/launch_path.h"
+#include "tests/common/test_support.h"
+
+using testing_support::Utf8;
+
+namespace {
+
+TEST(CommandLine, SwitchesAreExactAndTheLastFolderWins) {
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> elements;
+    bool quiet, update;
+    std::wstring folder;
+  } cases[] = {
+      {"nothing", {L"setup.exe"}, false, false, L""},
+      {"all three", {L"setup.exe", L"/q", L"/update", L"/D", L"C:\\Games"}, true, true, L"C:\\Games"},
+      {"case-sensitive", {L"setup.exe", L"/Q", L"/d", L"C:\\x", L"/UPDATE"}, false, false, L""},
+      {"/D last has no effect", {L"setup.exe", L"/q", L"/D"}, true, false, L""},
+      {"a later /D wins", {L"setup.exe", L"/D", L"C:\\a", L"/D", L"D:\\b c"}, false, false, L"D:\\b c"},
+      {"the folder is skipped", {L"setup.exe", L"/D", L"/q"}, false, false, L"/q"},
+      {"the program path counts", {L"/q"}, true, false, L""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineOptions options = ParseCommandLine(c.elements);
+    EXPECT_EQ(options.quiet, c.quiet) << c.what;
+    EXPECT_EQ(options.update, c.update) << c.what;
+    EXPECT_EQ(options.folderArgument, c.folder) << c.what;
+  }
+}
+
+TEST(CommandLine, InstallationFolders) {
+  EXPECT_EQ(InstallFolderBelow(L"C:\\Games"), L"C:\\Games\\Orvell\\ZanticGC");
+  struct Case {
+    const wchar_t* chosen;
+    const wchar_t* folder;
+  } chosen[] = {
+      {L"D:\\", L"D:\\Orvell\\ZanticGC"},
+      {L"D:\\Games", L"D:\\Games\\Orvell\\ZanticGC"},
+      {L"  D:\\My Games \t", L"D:\\My Games\\Orvell\\ZanticGC"},
+      {L"\\\\server\\share\\", L"\\\\server\\share\\Orvell\\ZanticGC"},
+  };
+  for (const Case& c : chosen) EXPECT_EQ(InstallFolderForChosenFolder(c.chosen), c.folder) << Utf8(c.chosen);
+  struct Root {
+    const wchar_t* folder;
+    bool usable;
+  } roots[] = {
+      {L"C:\\Program Files\\Orvell\\ZanticGC", true},
+      {L"\\\\server\\share\\Orvell", true},
+      {L"abc", false},
+      {L"", false},
+      {L"Orvell\\ZanticGC", false},
+  };
+  for (const Root& r : roots) EXPECT_EQ(HasUsableRoot(r.folder), r.usable) << Utf8(r.folder);
+}
+
+// What a new instance gets from the parameter string, by the system's own
+// splitting (a program path in front, as the shell puts it).
+std::vector<std::wstring> SplitAsNewInstance(const std::wstring& parameters) {
+  const std::wstring line = L"\"C:\\Temp\\setup.exe\"" + parameters;
+  int count = 0;
+  LPWSTR* list = CommandLineToArgvW(line.c_str(), &count);
+  std::vector<std::wstring> elements;
+  for (int i = 1; i < count; ++i) elements.emplace_back(list[i]);
+  LocalFree(list);
+  return elements;
+}
+
+TEST(RelaunchParameters, EveryArgumentComesBackUnchanged) {
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> arguments;
+    std::wstring parameters;
+  } cases[] = {
+      {"none", {}, L""},
+      {"plain switches", {L"/q", L"/update"}, L" /q /update"},
+      {"a folder with spaces", {L"/D", L"C:\\Program Files (x86)\\My Games"},
+       L" /D \"C:\\Program Files (x86)\\My Games\""},
+      {"an empty argument", {L"/D", L""}, L" /D \"\""},
+      {"quotation marks", {L"say \"hi\""}, L" \"say \\\"hi\\\"\""},
+      {"a bare quotation mark", {L"\""}, L" \"\\\"\""},
+      {"backslashes before a quotation mark", {L"a\\\"b"}, L" \"a\\\\\\\"b\""},
+      {"a folder with spaces ending in a backslash", {L"D:\\My Games\\"}, L" \"D:\\My Games\\\\\""},
+      {"backslashes without spaces stay", {L"D:\\Games\\"}, L" D:\\Games\\"},
+      {"tabs", {L"a\tb"}, L" \"a\tb\""},
+      {"non-ASCII", {L"D:\\\x6E38\x620F \x76EE\x5F55"}, L" \"D:\\\x6E38\x620F \x76EE\x5F55\""},
+  };
+  for (const Case& c : cases) {
+    const std::wstring parameters = RelaunchParameters(c.arguments);
+    EXPECT_EQ(parameters, c.parameters) << c.what;
+    EXPECT_EQ(SplitAsNewInstance(parameters), c.arguments) << c.what;
+  }
+}
+
+TEST(LaunchPath, SwitchesAfterABlankAreParameters) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* program;
+    const wchar_t* parameters;
+  } cases[] = {
+      {L"C:\\Program Files\\Orvell\\ZanticGC\\ZanticGC.exe", L"C:\\Program Files\\Orvell\\ZanticGC\\ZanticGC.exe", L""},
+      {L"C:\\P F\\ZanticGC.exe /from=setup", L"\"C:\\P F\\ZanticGC.exe\"", L" /from=setup"},
+      {L"C:\\P F\\ZanticGC.exe /a /b", L"\"C:\\P F\\ZanticGC.exe /a\"", L" /b"},
+      {L"C:\\P F\\bin/ZanticGC.exe", L"C:\\P F\\bin\\ZanticGC.exe", L""},
+      {L"C:\\P F\\", L"C:\\P F\\", L""},
+      {L"/x", L"\\x", L""},
+  };
+  for (const Case& c : cases) {
+    const LaunchCommand command = SplitLaunchPath(c.path);
+    EXPECT_EQ(command.program, c.program) << Utf8(c.path);
+    EXPECT_EQ(command.parameters, c.parameters) << Utf8(c.path);
+  }
+}
+
+}  // namespace

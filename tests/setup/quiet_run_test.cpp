@@ -1,0 +1,235 @@
+// The packed Corvane.exe run quietly as a script or a deployment tool would
+// run it: a real installer file, the prefix's registry, folders and
+// shortcuts, the installed unins000.exe with its move to the temporary
+// folder, and a statistics service on 127.0.0.1.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/payload_format.h"
+#include "setup/post_install.h"
+#include "setup/uninstaller_config.h"
+#include "sys/base64.h"
+#include "sys/known_folders.h"
+#include "sys/reg_key.h"
+#include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
+#include "tests/common/test_support.h"
+#include "tests/setup/engine_fixtures.h"
+
+using namespace engine_testing;
+using testing_support::Quote;
+using testing_support::ReadFileBytes;
+using testing_support::RunProcess;
+using testing_support::TempFolder;
+using testing_support::Utf8;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+const std::wstring kName = kProductDisplayName;
+const char kNameUtf8[] = "Zantic \xE6\xB8\xB8\xE6\x88\x8F\xE6\xA8\xA1\xE6\x8B\x9F\xE5\x99\xA8";
+
+std::string ConfigText() {
+  return std::string("{\"channel\":30055,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
+                     "\"ZanticGC.exe\",\"name\":\"") + kNameUtf8 + "\"}],\"taskbar\":[{\"file\":\"ZanticGC.exe\","
+                     "\"name\":\"" + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
+}
+
+std::wstring CorvaneProgram() { return testing_support::ProductBinFolder() + L"\\Corvane.exe"; }
+
+bool KeyExists(HKEY root, const wchar_t* path) {
+  RegKey key;
+  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
+}
+
+const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// The removals waiting for the next start of Windows, "|" after each path.
+std::wstring PendingRemovals() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  std::vector<wchar_t> buffer(65536);
+  DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  std::wstring list;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(buffer.data()), &bytes) == ERROR_SUCCESS) {
+    for (size_t at = 0; at < bytes / sizeof(wchar_t);) {
+      std::wstring entry(&buffer[at]);
+      at += entry.size() + 1;
+      if (!entry.empty()) list += entry + L"|";
+    }
+  }
+  RegCloseKey(key);
+  return list;
+}
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::wstring RelocatedUninstaller() { return GetTempFolder() + L"ZanticGC\\unins000.exe"; }
+
+class QuietRun : public testing::Test {
+ protected:
+  TempFolder temp;
+  std::wstring base = temp.Join(L"Game Files (x86)");
+  std::wstring folder = base + L"\\Orvell\\ZanticGC";
+  std::wstring installer = temp.Join(L"ZanticGC setup.exe");
+
+  void SetUp() override {
+    RemoveInstallationTraces(kName);
+    DeleteFileW(RelocatedUninstaller().c_str());
+  }
+  void TearDown() override {
+    RemoveInstallationTraces(kName);
+    // Nothing of this test's folders is left for the next start of Windows.
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
+  }
+
+  // Runs the packed installer with "/q /D <base>"; its exit code.
+  DWORD InstallQuietly(const std::vector<ZipItem>& items) {
+    EXPECT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), MakeZip(items)));
+    auto result = RunProcess(Quote(installer) + L" /q /D " + Quote(base), 120000);
+    EXPECT_TRUE(result.finished);
+    return result.exitCode;
+  }
+  DWORD RunQuietly(const std::wstring& program) {
+    auto result = RunProcess(Quote(program) + L" /q", 120000);
+    EXPECT_TRUE(result.finished);
+    return result.exitCode;
+  }
+  std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+};
+
+std::vector<ZipItem> SampleProduct() {
+  // Files in sub-folders with and without directory entries of their own.
+  return {{"ZanticGC.exe", "launcher"}, {"bin/", ""}, {"bin/Hubframe.dll", "module"}, {"res.data", "resources"}};
+}
+
+TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesIt) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+
+  for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data", L"unins000.exe"})
+    EXPECT_TRUE(PathExists(At(name))) << Utf8(name);
+  Json::Value config;
+  ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+  EXPECT_EQ(config["mode"].asInt(), 0);
+  EXPECT_EQ(config["channel"].asInt(), 30055);
+  EXPECT_EQ(ConfigInstallFolder(config), folder);
+  EXPECT_EQ(ConfigPathList(config, "files"),
+            (std::vector<std::wstring>{At(L"ZanticGC.exe"), At(L"bin\\Hubframe.dll"), At(L"res.data")}));
+  // The uninstaller is the installer's own program without the archive.
+  std::string uninstaller, stub;
+  ReadFileBytes(At(L"unins000.exe"), uninstaller);
+  ReadFileBytes(CorvaneProgram(), stub);
+  ASSERT_TRUE(payload::WritePayloadOffset(stub, static_cast<uint32_t>(stub.size())));
+  EXPECT_EQ(uninstaller.substr(0, stub.size()), stub);
+  EXPECT_LT(uninstaller.size(), stub.size() + 4096);
+
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_TRUE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  EXPECT_TRUE(PathExists(ShortcutPath(StartMenuFolder(), kName)));
+  auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_NE(paths[0].find("&plat=30&op=1&v=0&l=1&c=30055&md5="), std::string::npos) << paths[0];
+
+  // The uninstaller moves itself to the temporary folder and starts from
+  // there; the first instance waits for that copy and passes its result on.
+  ASSERT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+  EXPECT_TRUE(PathExists(RelocatedUninstaller()));
+  EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_FALSE(PathExists(At(L"res.data")));
+  // The waiting first instance still runs from its file, so the copy cannot
+  // delete it: the first instance leaves it and its folder, now empty
+  // otherwise, for removal at the next start of Windows.
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"unins000.exe"});
+  const std::wstring pending = PendingRemovals();
+  EXPECT_NE(pending.find(L"\\??\\" + At(L"unins000.exe") + L"|"), std::wstring::npos) << Utf8(pending);
+  EXPECT_NE(pending.find(L"\\??\\" + folder + L"|"), std::wstring::npos) << Utf8(pending);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  EXPECT_FALSE(PathExists(StartMenuFolder()));
+  paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[1].find("&plat=30&op=2&v=0&l=1&c=30055&md5="), std::string::npos) << paths[1];
+}
+
+TEST_F(QuietRun, AnUpdateOverAnEarlierInstallationReportsOperationThree) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly({{"ZanticGC.exe", "v1"}, {"old-only.txt", "old"}}), 0u);
+  ASSERT_EQ(InstallQuietly({{"ZanticGC.exe", "v2"}}), 0u);
+  std::string bytes;
+  ReadFileBytes(At(L"ZanticGC.exe"), bytes);
+  EXPECT_EQ(bytes, "v2");
+  EXPECT_FALSE(PathExists(At(L"old-only.txt")));
+  const auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[0].find("&op=1&"), std::string::npos) << paths[0];
+  EXPECT_NE(paths[1].find("&op=3&"), std::string::npos) << paths[1];
+}
+
+TEST_F(QuietRun, AFailingPackageRollsBackReportsAndEndsWithItsErrorCode) {
+  StatsService stats;
+  EXPECT_EQ(InstallQuietly({{"bin/", ""}, {"bin/a.dll", "a"}, {"../../escaped.txt", "x"}}), 8u);
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(base + L"\\escaped.txt"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+  const auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_NE(paths[0].find("&op=1&v=0&l=1&c=30055&md5=&e=8"), std::string::npos) << paths[0];
+
+  // A package whose archive length does not fit in the file.
+  std::string image;
+  ReadFileBytes(installer, image);
+  image.resize(image.size() - 10);
+  WriteFileBytes(installer, image);
+  auto result = RunProcess(Quote(installer) + L" /q /D " + Quote(base), 120000);
+  EXPECT_EQ(result.exitCode, 5u);
+}
+
+TEST_F(QuietRun, AFolderWithoutARootIsRefusedBeforeAnythingIsWritten) {
+  StatsService stats;
+  ASSERT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), MakeZip(SampleProduct())));
+  // Started in the temporary folder, where a relative "abc" would land.
+  SetCurrentDirectoryW(temp.path().c_str());
+  auto result = RunProcess(Quote(installer) + L" /q /D abc", 120000);
+  SetCurrentDirectoryW(testing_support::TestProgramFolder().c_str());
+  EXPECT_EQ(result.exitCode, static_cast<DWORD>(ERROR_BAD_PATHNAME));
+  EXPECT_FALSE(PathExists(temp.Join(L"abc")));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(stats.Paths().empty());
+}
+
+TEST_F(QuietRun, AFailedUninstallEndsWithOne) {
+  // An uninstaller whose configuration names no installation folder.
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(CorvaneProgram(), stub));
+  std::string image = payload::BuildInstallerImage(stub, "{\"channel\":30055,\"mode\":0}\n", "");
+  image.resize(image.size() - 4);  // an uninstaller has no archive length
+  const std::wstring uninstaller = temp.Join(L"unins000.exe");
+  ASSERT_TRUE(WriteFileBytes(uninstaller, image));
+  EXPECT_EQ(RunQuietly(uninstaller), 1u);
+  // Started as the relocated copy itself it fails the same way.
+  EXPECT_EQ(RunQuietly(RelocatedUninstaller()), 1u);
+}
+
+}  // namespace
