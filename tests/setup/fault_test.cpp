@@ -156,16 +156,6 @@ std::vector<std::wstring> Listing(const std::wstring& folder) {
   return names;
 }
 
-// Reports go to a loopback server for the life of the object; afterwards
-// they are off.
-struct StatsService {
-  net_testing::WinsockUser winsock;
-  net_testing::RecordingHttpServer server{
-      net_testing::ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}};
-  StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(server.port())).c_str()); }
-  ~StatsService() { SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L""); }
-};
-
 // A drive letter of the prefix mapped to a small file system that the test
 // mounts: tmpfs where the machine allows it, else a loop-mounted ext2 image.
 // Needs root on the Unix side; where neither mount works, `skipReason` says
