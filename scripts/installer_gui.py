@@ -218,8 +218,11 @@ def pack_broken(work, out):
                    check=True, stdout=subprocess.DEVNULL)
 
 
+UNINSTALL_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC"
+
+
 def forget_installation():
-    for key in (r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC", r"HKCU\SOFTWARE\Orvell\ZanticGC"):
+    for key in (UNINSTALL_KEY, r"HKCU\SOFTWARE\Orvell\ZanticGC"):
         subprocess.run([WINE, "reg", "delete", key, "/f"], capture_output=True)
 
 
@@ -321,6 +324,32 @@ def failure_session(installer, shots):
     process.wait(60)
 
 
+CLOSE_BUTTON = (528 - 23, 24)
+
+
+def close_during_install_session(installer):
+    """The close button while the worker writes: the window goes when the
+    installation is complete, never half-way."""
+    before = visible_windows("")
+    process = start(installer, "/D", "C:\\GuiClose")
+    window = find_window("^Corvane$", besides=before)
+    if not window:
+        check(False, "the installer shows its window")
+        return
+    settle()
+    click(window, QUICK_INSTALL)
+    click(window, CLOSE_BUTTON)
+    check(window_gone(window, 120), "the close button closes the installer during the installation")
+    process.wait(60)
+    folder = unix_path("C:\\GuiClose\\Orvell\\ZanticGC")
+    complete = all(os.path.exists(os.path.join(folder, name))
+                   for name in ("ZanticGC.exe", "Hubframe.dll", "data/readme.txt", "unins000.exe"))
+    registered = subprocess.run([WINE, "reg", "query", UNINSTALL_KEY], capture_output=True).returncode == 0
+    check(complete and registered, "and only once the installation is complete")
+    subprocess.run([WINE, "C:\\GuiClose\\Orvell\\ZanticGC\\unins000.exe", "/q"], capture_output=True)
+    check(not os.path.exists(os.path.join(folder, "ZanticGC.exe")), "the quiet uninstaller removes it again")
+
+
 def uninstall_session(folder, shots):
     """The reason boxes and a typed comment, then the removal."""
     folder_unix = unix_path(folder)
@@ -397,6 +426,8 @@ def main():
     failure_session(broken, shots)
     install_session(work, installer, folder, shots)
     uninstall_session(folder, shots)
+    if mode == "check":
+        close_during_install_session(installer)
 
     forget_installation()
     if not own_collector:

@@ -54,8 +54,13 @@ LRESULT CLHubframe::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CLHubframe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == OperationDoneMessage || message == OperationFailedMessage) {
-    if (closeRequested_ && !WorkRunning()) {
-      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    if (closeRequested_) {
+      // The work has ended (its thread is on its last steps): now the
+      // window may go, as it was asked to. The uninstall's own close
+      // follows its return.
+      if (uninstallRunning_) return 0;
+      workerThread_.WaitWithMessages();
+      DestroyWindow(hwnd_);
     } else if (message == OperationFailedMessage) {
       StartTransition(progressPage_, failurePage_, true);
     } else if (IsUninstallMode()) {

@@ -19,6 +19,8 @@ constexpr UINT kProgressIntervalMs = 100;
 void CLHubframe::StartWork() {
   progressTarget_ = 0;
   report_.channel = channel_;
+  // A retry after a failure restarts the bar's timer.
+  if (progressTimer_) UIObject::KillTimer(this, progressTimer_);
   progressTimer_ = UIObject::SetTimer(this, kProgressIntervalMs, this);
   if (!IsUninstallMode()) {
     // The install button checks and creates the folder before the work; a
