@@ -27,7 +27,9 @@ foreach(name ${CORVANE_DELAY_LOADED_LIBRARIES})
     foreach(_import ${_imports})
       string(REGEX REPLACE "^[ \t]I __imp_" "" _symbol "${_import}")
       if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        string(REGEX REPLACE "^_" "" _symbol "${_symbol}")
+        # Exactly one underscore, the x86 prefix: REGEX REPLACE "^_" would
+        # take every leading one and break names such as _TrackMouseEvent.
+        string(SUBSTRING "${_symbol}" 1 -1 _symbol)
       endif()
       string(APPEND _def "${_symbol}\n")
     endforeach()

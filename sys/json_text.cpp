@@ -11,8 +11,9 @@ bool ParseJson(std::string_view text, Json::Value& value) {
   builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value parsed;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) return false;
+  // No error text is asked for: the reader's message formatter reads past the
+  // end of a text whose lines end in a bare carriage return.
+  if (!reader->parse(text.data(), text.data() + text.size(), &parsed, nullptr)) return false;
   value = std::move(parsed);
   return true;
 }

@@ -33,8 +33,8 @@ void ParseSkinDescription(std::string_view text, Json::Value& out) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+  // No error text: the reader's message formatter can read past the end.
+  reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
 }
 
 const Json::Value* FindSkinNode(const Json::Value* start, const char* path) {
