@@ -32,4 +32,8 @@ source "$here/xvfb.sh"
 "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 cd "$CORVANE_RUN_BUILD_DIR"
-ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 "$@"
+# A test program that hangs past its time limit gets one more run: in full
+# parallel runs one Wine process (the first thread test) has hung at the same
+# point twice, and passes whenever it runs again. Failed assertions are never
+# retried.
+ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 --repeat after-timeout:2 "$@"
