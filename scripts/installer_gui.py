@@ -193,14 +193,19 @@ CONFIG = {
 }
 
 
-def pack(work, product, out, config=CONFIG):
+def run_packer(work, config, source_switch, source, out):
+    """Packs the built Corvane.exe with `config` and a folder or archive."""
     config_path = os.path.join(work, "config.json")
     with open(config_path, "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False)
     subprocess.run([WINE, os.path.join(BIN, "corvane-pack.exe"), "pack", "--stub",
                     windows_path(os.path.join(BIN, "Corvane.exe")), "--config", windows_path(config_path),
-                    "--folder", windows_path(product), "--out", windows_path(out)],
+                    source_switch, windows_path(source), "--out", windows_path(out)],
                    check=True, stdout=subprocess.DEVNULL)
+
+
+def pack(work, product, out, config=CONFIG):
+    run_packer(work, config, "--folder", product, out)
 
 
 def pack_broken(work, out):
@@ -209,13 +214,7 @@ def pack_broken(work, out):
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("ZanticGC.exe", "x")
         z.writestr("../../outside.txt", "x")
-    config_path = os.path.join(work, "config.json")
-    with open(config_path, "w", encoding="utf-8") as f:
-        json.dump(CONFIG, f, ensure_ascii=False)
-    subprocess.run([WINE, os.path.join(BIN, "corvane-pack.exe"), "pack", "--stub",
-                    windows_path(os.path.join(BIN, "Corvane.exe")), "--config", windows_path(config_path),
-                    "--archive", windows_path(archive), "--out", windows_path(out)],
-                   check=True, stdout=subprocess.DEVNULL)
+    run_packer(work, CONFIG, "--archive", archive, out)
 
 
 UNINSTALL_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC"
