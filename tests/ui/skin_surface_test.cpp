@@ -306,6 +306,21 @@ TEST_P(DrawSkinPartTest, DestinationNarrowerThanTheMarginsSkipsTheMiddleColumn) 
 
 INSTANTIATE_TEST_SUITE_P(BitDepths, DrawSkinPartTest, ::testing::Values(24, 32));
 
+TEST(DrawSkinPartTest, TheSameStretchLandsInEachTarget) {
+  // Two windows' back buffers, one after the other, with the same image at
+  // the same size: the second must be drawn into its own device context,
+  // not into the first one's.
+  auto image = GridImage(24);
+  const SkinPart part = GridPart(image.get(), 0, 0, 0, 0);
+  Target first, second;
+  DrawSkinPart(RECT{0, 0, 40, 20}, part, first.dc());
+  DrawSkinPart(RECT{0, 0, 40, 20}, part, second.dc());
+  for (const Target* target : {&first, &second}) {
+    EXPECT_EQ(target->At(0, 0), CellColor(0, 0)) << (target == &first ? "first" : "second");
+    EXPECT_EQ(target->At(39, 19), CellColor(2, 2)) << (target == &first ? "first" : "second");
+  }
+}
+
 TEST(DrawSkinPartTest, AlphaIsBlendedOverWhatIsThere) {
   CHBitmap image;
   ASSERT_TRUE(image.CreateSurface(1, 1, 32));

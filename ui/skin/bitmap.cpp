@@ -51,9 +51,12 @@ HANDLE SharedDrawDib() { return TheDrawDib().handle; }
 bool StretchSurfaceBits(const CHBitmap& image, HDC target, int x, int y, int width, int height,
                         int srcX, int srcY, int srcWidth, int srcHeight) {
   if (image.empty()) return false;
+  // No DDF_SAME_HDC: the handle is shared by every window and back buffer,
+  // and with that flag a stretch of the same image at the same size as the
+  // last one goes to the device context of the last call, which may be gone.
   return DrawDibDraw(TheDrawDib().handle, target, x, y, width, height,
                      const_cast<BITMAPINFOHEADER*>(image.header()), image.bits(), srcX, srcY,
-                     srcWidth, srcHeight, DDF_SAME_HDC) != FALSE;
+                     srcWidth, srcHeight, 0) != FALSE;
 }
 
 CHBitmap::CHBitmap() { GdiplusAddUser(); }
