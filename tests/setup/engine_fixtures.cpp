@@ -32,6 +32,22 @@ std::string MakeZip(const std::vector<ZipItem>& items) {
   return bytes;
 }
 
+bool PatchEntry(std::string& zip, int entry, size_t localOffset, size_t centralOffset, uint16_t value) {
+  auto patch = [&zip, value, entry](const char* signature, size_t offset) {
+    size_t at = std::string::npos;
+    for (int i = 0; i <= entry; ++i) {
+      at = zip.find(std::string(signature, 4), at == std::string::npos ? 0 : at + 4);
+      if (at == std::string::npos) return false;
+    }
+    zip[at + offset] = static_cast<char>(value & 0xFF);
+    zip[at + offset + 1] = static_cast<char>(value >> 8);
+    return true;
+  };
+  return patch("PK\x03\x04", localOffset) && patch("PK\x01\x02", centralOffset);
+}
+bool SetMethod(std::string& zip, int entry, uint16_t method) { return PatchEntry(zip, entry, 8, 10, method); }
+bool SetFlags(std::string& zip, int entry, uint16_t flags) { return PatchEntry(zip, entry, 6, 8, flags); }
+
 bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, const std::string& configText,
                     const std::string& archive) {
   std::string stub;

@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct ZipItem {
 
 // A ZIP archive with the items in order (names flagged as UTF-8).
 std::string MakeZip(const std::vector<ZipItem>& items);
+
+// Hand-made damage to an archive made by MakeZip: a field of one entry's
+// local header and of its central directory record (entries counted from 0).
+// False when the archive has no such entry.
+bool PatchEntry(std::string& zip, int entry, size_t localOffset, size_t centralOffset, uint16_t value);
+bool SetMethod(std::string& zip, int entry, uint16_t method);
+bool SetFlags(std::string& zip, int entry, uint16_t flags);
 
 // An installer: the stub program's image, the configuration and the archive.
 bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, const std::string& configText,

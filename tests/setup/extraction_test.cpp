@@ -179,26 +179,6 @@ TEST(Extraction, ALoadedModuleFoundByNoProgramNameIsMovedAside) {
   TerminateProcess(process.get(), 1);
 }
 
-namespace {
-
-// Hand-made damage to an archive: a field of one entry's local header and of
-// its central directory record (entries counted from 0).
-void PatchEntry(std::string& zip, int entry, size_t localOffset, size_t centralOffset, uint16_t value) {
-  auto patch = [&zip, value](const char* signature, size_t offset, int index) {
-    size_t at = 0;
-    for (int i = 0; i <= index; ++i) at = zip.find(std::string(signature, 4), i == 0 ? 0 : at + 4);
-    ASSERT_NE(at, std::string::npos);
-    zip[at + offset] = static_cast<char>(value & 0xFF);
-    zip[at + offset + 1] = static_cast<char>(value >> 8);
-  };
-  patch("PK\x03\x04", localOffset, entry);
-  patch("PK\x01\x02", centralOffset, entry);
-}
-void SetMethod(std::string& zip, int entry, uint16_t method) { PatchEntry(zip, entry, 8, 10, method); }
-void SetFlags(std::string& zip, int entry, uint16_t flags) { PatchEntry(zip, entry, 6, 8, flags); }
-
-}  // namespace
-
 TEST(Extraction, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
@@ -221,8 +201,8 @@ TEST(Extraction, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Extraction x({{"a/", ""}, {"a/one.txt", "1"}, {c.name, std::string(3000, 'c')}});
-    if (c.method >= 0) SetMethod(x.zip, 2, static_cast<uint16_t>(c.method));
-    if (c.flags >= 0) SetFlags(x.zip, 2, static_cast<uint16_t>(c.flags));
+    if (c.method >= 0) ASSERT_TRUE(engine_testing::SetMethod(x.zip, 2, static_cast<uint16_t>(c.method)));
+    if (c.flags >= 0) ASSERT_TRUE(engine_testing::SetFlags(x.zip, 2, static_cast<uint16_t>(c.flags)));
     EXPECT_FALSE(x.Run());
     EXPECT_FALSE(x.opened);
     EXPECT_TRUE(x.FolderIsEmpty());

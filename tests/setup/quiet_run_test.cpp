@@ -100,8 +100,9 @@ class QuietRun : public testing::Test {
   }
 
   // Runs the packed installer with "/q /D <base>"; its exit code.
-  DWORD InstallQuietly(const std::vector<ZipItem>& items) {
-    EXPECT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), MakeZip(items)));
+  DWORD InstallQuietly(const std::vector<ZipItem>& items) { return InstallArchiveQuietly(MakeZip(items)); }
+  DWORD InstallArchiveQuietly(const std::string& archive) {
+    EXPECT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), archive));
     auto result = RunProcess(Quote(installer) + L" /q /D " + Quote(base), 120000);
     EXPECT_TRUE(result.finished);
     return result.exitCode;
@@ -204,6 +205,83 @@ TEST_F(QuietRun, AFailingPackageRollsBackReportsAndEndsWithItsErrorCode) {
   WriteFileBytes(installer, image);
   auto result = RunProcess(Quote(installer) + L" /q /D " + Quote(base), 120000);
   EXPECT_EQ(result.exitCode, 5u);
+}
+
+TEST_F(QuietRun, HostileArchivesEndWithCode8AndLeaveNothingAnywhere) {
+  // The bait file that the escaping entries aim at, beside the base folder
+  // and in the temporary folder's root.
+  const std::wstring bait = temp.Join(L"escaped.txt");
+  std::string absolute = Utf8(bait);
+  for (char& c : absolute) c = c == '\\' ? '/' : c;
+  struct Case {
+    const char* what;
+    std::string name;
+    int method = -1;  // a compression method written over the real one
+    int flags = -1;
+    bool brokenHeader = false;
+  } cases[] = {
+      {"forward-slash traversal", "bin/../../../../escaped.txt"},
+      {"backslash traversal", "..\\..\\..\\escaped.txt"},
+      {"drive-absolute name", absolute},
+      {"alternate data stream", "res.data:hidden"},
+      {"name of 1100 bytes", "sub/" + std::string(1096, 'n')},
+      {"device name", "NUL"},
+      {"device name with an extension", "COM1.txt"},
+      {"device name as a folder", "aux/readme.txt"},
+      {"bzip2 entry", "packed.bin", 12},
+      {"unknown method", "packed.bin", 99},
+      {"encrypted entry", "secret.bin", -1, 1 | (1 << 11)},
+      {"local header that does not open", "broken.txt", -1, -1, true},
+  };
+  StatsService stats;
+  size_t reports = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string zip = MakeZip({{"bin/", ""}, {"bin/a.dll", "a"}, {c.name, std::string(3000, 'c')}});
+    if (c.method >= 0) ASSERT_TRUE(SetMethod(zip, 2, static_cast<uint16_t>(c.method)));
+    if (c.flags >= 0) ASSERT_TRUE(SetFlags(zip, 2, static_cast<uint16_t>(c.flags)));
+    if (c.brokenHeader) zip[zip.rfind(std::string("PK\x03\x04", 4)) + 3] = '\x09';
+    EXPECT_EQ(InstallArchiveQuietly(zip), 8u);
+    EXPECT_TRUE(FolderEntries(folder).empty()) << "the installation folder keeps nothing";
+    EXPECT_FALSE(PathExists(bait));
+    EXPECT_FALSE(PathExists(base + L"\\escaped.txt"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
+    const auto paths = stats.Paths();
+    ASSERT_EQ(paths.size(), ++reports);
+    EXPECT_NE(paths.back().find("&op=1&v=0&l=1&c=30055&md5=&e=8"), std::string::npos) << paths.back();
+  }
+}
+
+TEST_F(QuietRun, AHandWrittenUninstallerRemovesOnlyWhatLiesInItsOwnFolder) {
+  // Someone else's files, and the root spellings that a configuration may
+  // name as folders: none of them is the uninstaller's to remove.
+  const std::wstring outside = temp.Join(L"outside");
+  ASSERT_TRUE(CreateFolderTree(outside + L"\\empty"));
+  ASSERT_TRUE(WriteFileBytes(outside + L"\\victim.txt", "keep"));
+  ASSERT_TRUE(CreateFolderTree(folder + L"\\bin"));
+  ASSERT_TRUE(WriteFileBytes(At(L"bin\\own.dll"), "own"));
+  auto encoded = [](const std::wstring& path) { return "\"" + EncodePath(path) + "\""; };
+  std::string folders;
+  for (const std::wstring& path : {outside + L"\\empty", folder + L"\\..\\..\\..\\outside\\empty", base,
+                                   std::wstring(L"C:\\"), std::wstring(L"\\\\127.0.0.1\\C$\\"),
+                                   std::wstring(L"\\\\.\\C:\\"), std::wstring(L"\\\\?\\C:\\"), folder + L"\\bin"})
+    folders += (folders.empty() ? "" : ",") + encoded(path);
+  const std::string config = "{\"channel\":30055,\"files\":[" + encoded(outside + L"\\victim.txt") + "," +
+                             encoded(At(L"bin\\own.dll")) + "],\"folders\":[" + folders +
+                             "],\"mode\":0,\"setup\":{\"root\":" + encoded(folder) + "}}";
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(CorvaneProgram(), stub));
+  std::string image = payload::BuildInstallerImage(stub, config, "");
+  image.resize(image.size() - 4);  // an uninstaller has no archive length
+  ASSERT_TRUE(WriteFileBytes(At(L"unins000.exe"), image));
+
+  StatsService stats;
+  EXPECT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_TRUE(PathExists(outside + L"\\victim.txt"));
+  EXPECT_TRUE(PathExists(outside + L"\\empty"));
+  EXPECT_TRUE(PathExists(base));
 }
 
 TEST_F(QuietRun, AFolderWithoutARootIsRefusedBeforeAnythingIsWritten) {
