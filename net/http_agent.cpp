@@ -1,11 +1,15 @@
 #include "net/http_agent.h"
 
+#include <ws2tcpip.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "net/bounded_call.h"
 #include "net/chunked_body.h"
 #include "net/proxy_settings.h"
 #include "net/proxy_text.h"
@@ -146,6 +150,59 @@ ULONGLONG CHttpAgent::ExchangeDeadline() const {
   return NowMs() + static_cast<ULONGLONG>(exchangeSeconds_) * 1000;
 }
 
+ULONGLONG CHttpAgent::RemainingMs() const {
+  const ULONGLONG now = NowMs();
+  return now < deadline_ ? deadline_ - now : 0;
+}
+
+// The proxy script (downloaded, or found by detection) has no time limit
+// of its own that reaches the caller: it gets half of what is left of the
+// request, and without an answer in that time the request goes direct.
+void CHttpAgent::AskScriptForProxy(const std::string& url) {
+  proxyHost_.clear();
+  struct Choice {
+    bool found = false;
+    std::string host;
+    std::uint16_t port = 0;
+  };
+  const auto choice = CallWithin<Choice>(std::chrono::milliseconds(RemainingMs() / 2), [url] {
+    Choice c;
+    c.found = ResolvePacProxy(url.c_str(), c.host, c.port);
+    return c;
+  });
+  if (choice && choice->found) {
+    proxyHost_ = choice->host;
+    proxyPort_ = choice->port;
+  }
+}
+
+namespace {
+
+// The first IPv4 address of a host name, looked up within `limitMs`: the
+// system's lookup has no time limit that the caller can set.
+bool LookUpHost(const std::string& host, ULONGLONG limitMs, in_addr& address) {
+  const auto found = CallWithin<std::optional<in_addr>>(std::chrono::milliseconds(limitMs),
+                                                         [host]() -> std::optional<in_addr> {
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return std::nullopt;
+    std::optional<in_addr> first;
+    for (const addrinfo* at = list; at && !first; at = at->ai_next) {
+      if (at->ai_family == AF_INET && at->ai_addr && at->ai_addrlen >= sizeof(sockaddr_in))
+        first = reinterpret_cast<const sockaddr_in*>(at->ai_addr)->sin_addr;
+    }
+    freeaddrinfo(list);
+    return first;
+  });
+  if (!found || !*found) return false;
+  address = **found;
+  return true;
+}
+
+}  // namespace
+
 bool CHttpAgent::Connect() {
   if (socket_ == INVALID_SOCKET) return false;
   const std::string& host = UsesProxyForRequest() ? proxyHost_ : targetHost_;
@@ -158,12 +215,10 @@ bool CHttpAgent::Connect() {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   if (ResolvesByName(host)) {
-    hostent* entry = gethostbyname(host.c_str());
-    if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) {
+    if (!LookUpHost(host, RemainingMs(), address.sin_addr)) {
       Close();
       return false;
     }
-    memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
   } else {
     address.sin_addr.s_addr = inet_addr(host.c_str());
     if (address.sin_addr.s_addr == INADDR_NONE) {
@@ -251,10 +306,7 @@ bool CHttpAgent::OpenRequest(const char* host, std::uint16_t port, const char* m
   if (Missing(host) || Missing(method) || Missing(path) || Missing(version)) return false;
   targetPort_ = port;
   targetHost_ = host;
-  if (pacOn_) {
-    proxyHost_.clear();
-    ResolvePacProxy(("http://" + targetHost_ + path).c_str(), proxyHost_, proxyPort_);
-  }
+  if (pacOn_) AskScriptForProxy("http://" + targetHost_ + path);
   if (UsesProxyForRequest()) {
     requestLine_ = std::string(method) + " http://" + targetHost_ + ":" + std::to_string(port) + path + " " + version;
   } else {
@@ -315,10 +367,7 @@ bool CHttpAgent::SendRawRequest(const char* host, std::uint16_t port, const char
   if (Missing(host) || Missing(request)) return false;
   targetPort_ = port;
   targetHost_ = host;
-  if (pacOn_) {
-    proxyHost_.clear();
-    ResolvePacProxy(RawRequestUrl(request, targetHost_).c_str(), proxyHost_, proxyPort_);
-  }
+  if (pacOn_) AskScriptForProxy(RawRequestUrl(request, targetHost_));
   std::string text = request;
   if (UsesProxyForRequest()) {
     std::string rewritten;

@@ -163,6 +163,9 @@ class CHttpAgent : public IHttpAgent {
                 const Transfer& transfer, int redirectsLeft, ULONGLONG deadline);
   void ResetRequest();
   ULONGLONG ExchangeDeadline() const;
+  // What is left of the request's time, in milliseconds.
+  ULONGLONG RemainingMs() const;
+  void AskScriptForProxy(const std::string& url);
   bool UsesProxyForRequest() const;
   bool Connect();
   enum class Wait { kReadable, kWritable, kConnected };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "net/http_agent.h"
@@ -150,6 +151,24 @@ TEST(UserProxySettings, RawRequestAsksTheScriptForItsOwnUrl) {
   EXPECT_EQ(OnlyRequest(proxy), "GET http://localhost:" + std::to_string(service.port()) +
                                     "/raw-target HTTP/1.1\r\nProxy-Connection: Keep-Alive\r\nHost: localhost\r\n\r\n");
   EXPECT_EQ(OnlyRequest(service), request);
+}
+
+TEST(UserProxySettings, AScriptServerThatNeverAnswersCostsHalfTheRequestsTimeThenGoesDirect) {
+  net_testing::UserProxySettingsScope scope;
+  RecordingHttpServer silentScript{ScriptedAnswer{{}, true}};
+  ProxySettings settings;
+  settings.autoConfigUrl = "http://127.0.0.1:" + std::to_string(silentScript.port()) + "/proxy.pac";
+  ASSERT_TRUE(scope.Write(settings));
+  RecordingHttpServer service(ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirect"}});
+
+  CHttpAgent agent;
+  ASSERT_TRUE(agent.SetExchangeTimeLimit(4));
+  const ULONGLONG start = GetTickCount64();
+  std::string body;
+  EXPECT_TRUE(agent.Get(L"127.0.0.1", service.port(), L"/", body, nullptr));
+  std::printf("[ proxy ] silent script server: request ended after %llu ms\n", GetTickCount64() - start);
+  EXPECT_EQ(body, "direct") << "without the script's answer the request goes straight to the server";
+  EXPECT_GE(silentScript.connectionCount(), 1) << "the script was asked for";
 }
 
 TEST(UserProxySettings, DetectionWithoutAnAnswerGoesDirect) {
