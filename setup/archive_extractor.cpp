@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "setup/install_paths.h"
+#include "setup/kept_files.h"
 #include "setup/process_control.h"
 #include "setup/zip_stream_seek.h"
 #include "sys/conversion.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
+#include "sys/unique_handle.h"
 
 namespace {
 
@@ -102,24 +104,41 @@ UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfope
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// True when the existing file at `path` could be opened for writing as the
+// extraction opens it, without changing it.
+bool IsWritable(const std::wstring& path) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+      .valid();
+}
+
 // Opens a target for writing, ending the programs that run or load that very
-// file, then deleting it or moving it aside to "<path>.old".
-UniqueCFile OpenTarget(const std::wstring& path) {
-  UniqueCFile file = OpenForWriting(path);
-  if (file) return file;
-  if (EndProcessesUsingFile(path)) {
-    Sleep(kPauseAfterEnding);
-    file = OpenForWriting(path);
+// file, or else moving it aside to "<path>.old". A file that is there already
+// is kept (see KeptFiles) until the whole install has succeeded, never
+// truncated in place.
+UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, KeptFiles& kept) {
+  if (!Exists(path)) {
+    UniqueCFile file = OpenForWriting(path);
     if (file) return file;
   }
-  if (!DeleteFileW(path.c_str())) {
-    // The slot keeps the ".old" path whatever the move did: when the move
-    // failed it may name the copy an earlier attempt left there, which goes
-    // as soon as a file is written.
-    const std::wstring aside = path + L".old";
-    MovePath(path, aside);
-    MovedAsideSlot() = aside;
+  bool writable = IsWritable(path);
+  if (!writable && EndProcessesUsingFile(path)) {
+    Sleep(kPauseAfterEnding);
+    writable = IsWritable(path);
   }
+  if (writable) {
+    // When no copy can be kept the file is written over as it always was.
+    kept.KeepBeforeOverwrite(path, folder);
+    UniqueCFile file = OpenForWriting(path);
+    if (file) return file;
+  }
+  // Still held: moved aside beside itself, where it stays until its holder
+  // lets go. The slot keeps the ".old" path whatever the move did: when the
+  // move failed it may name the copy an earlier attempt left there, which
+  // goes as soon as a file is written.
+  const std::wstring aside = path + L".old";
+  if (Exists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  MovedAsideSlot() = aside;
   return OpenForWriting(path);
 }
 
@@ -219,15 +238,26 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
 }
 
 bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest) {
+  KeptFiles kept;
+  const bool ok = Extract(folder, manifest, kept);
+  if (ok) {
+    kept.Discard();
+  } else {
+    kept.Restore();
+  }
+  return ok;
+}
+
+bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
   if (!zip_) return empty_;
-  const bool ok = ExtractEntries(folder, manifest);
+  const bool ok = ExtractEntries(folder, manifest, kept);
   unzCloseCurrentFile(zip_);
   copyBuffer_ = std::vector<char>();
   if (!ok) RollBackExtraction(manifest);
   return ok;
 }
 
-bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest) {
+bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
   for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
     std::wstring name = CheckedEntryName(zip_);
     if (name.empty()) return false;
@@ -236,7 +266,7 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
       const std::wstring path = folder + L"\\" + name;
       if (!CreateFolder(path, manifest)) return false;
       manifest.AddFolder(path);
-    } else if (!ExtractFile(folder + L"\\" + name, manifest)) {
+    } else if (!ExtractFile(folder, folder + L"\\" + name, manifest, kept)) {
       return false;
     }
   }
@@ -245,7 +275,8 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
 
 
 // One file entry; false when the extraction must stop.
-bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& manifest) {
+bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring& path, InstallManifest& manifest,
+                                 KeptFiles& kept) {
   // The uninstaller records the folder before the last backslash, as it
   // always has; the file itself needs the folder before its last separator
   // of either kind, which archives without directory entries never create.
@@ -254,7 +285,7 @@ bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& mani
   const std::wstring recorded = ContainingFolder(path);
   if (!recorded.empty()) manifest.NoteContainingFolder(recorded);
   if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
-  UniqueCFile file = OpenTarget(path);
+  UniqueCFile file = OpenTarget(path, folder, kept);
   if (!file) {
     unzCloseCurrentFile(zip_);
     return false;
@@ -264,8 +295,12 @@ bool ProductArchive::ExtractFile(const std::wstring& path, InstallManifest& mani
   copied = fclose(file.release()) == 0 && copied;
   // The check-sum of the whole entry is known only when it is closed.
   copied = unzCloseCurrentFile(zip_) == UNZ_OK && copied;
+  // A ".old" copy of this run is kept until the install has succeeded; one
+  // that an earlier attempt left goes now.
   std::wstring& aside = MovedAsideSlot();
-  if (!aside.empty() && Exists(aside)) {
+  if (!aside.empty() && kept.IsKept(aside)) {
+    aside.clear();
+  } else if (!aside.empty() && Exists(aside)) {
     DeleteFileW(aside.c_str());
     aside.clear();
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/kept_files.h"
 #include "setup/uninstaller_config.h"
 
 // A ZIP archive read in place from a range of an open file (the installer
@@ -32,7 +33,12 @@ class ProductArchive {
   // Extracts every entry into `folder`. True on success. On failure (an entry
   // that does not open or inflate, a folder or file that cannot be created, a
   // short write) the files and folders written so far are removed again and
-  // false is returned.
+  // false is returned. Files that were there before and are written over or
+  // moved aside go into `kept`, which the caller puts back or discards once
+  // the whole install has failed or succeeded.
+  bool Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
+  // The same on its own: the files written over are put back on failure and
+  // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
   // The state of the I/O layer through which minizip reads the range: its
@@ -48,8 +54,8 @@ class ProductArchive {
   };
 
  private:
-  bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest);
-  bool ExtractFile(const std::wstring& path, InstallManifest& manifest);
+  bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
+  bool ExtractFile(const std::wstring& folder, const std::wstring& path, InstallManifest& manifest, KeptFiles& kept);
 
   Range range_;
   void* zip_ = nullptr;       // unzFile

@@ -8,8 +8,10 @@
 #include "setup/archive_extractor.h"
 #include "setup/install_errors.h"
 #include "setup/install_paths.h"
+#include "setup/kept_files.h"
 #include "setup/package_reader.h"
 #include "setup/post_install.h"
+#include "setup/registration_snapshot.h"
 #include "setup/uninstall_sequence.h"
 #include "sys/json_text.h"
 #include "sys/reg_key.h"
@@ -49,10 +51,18 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   ProductArchive archive;
   if (int code = CheckPackage(job.installerPath, installer, archive)) return code;
 
+  // Nothing of what was there before is deleted until the install has
+  // succeeded: an earlier installation's files and shortcuts, and the files
+  // the extraction writes over, are kept aside, and its registration is
+  // read, so that a failure (a full disk, a damaged entry) can put it all
+  // back.
+  KeptFiles kept;
+  RegistrationSnapshot registration;
+  registration.Take();
   const std::wstring earlier = RegisteredUninstaller();
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     host.Report().operation = 3;
-    RunUninstall(host, earlier);
+    RunUninstall(host, earlier, &kept);
   }
   SetProgressMilestone(host, 50, 55);
   // The archive is read in place from the installer file: the milestones of
@@ -62,10 +72,16 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   SetProgressMilestone(host, 60, 70);
 
   InstallManifest manifest;
-  if (!archive.Extract(job.installFolder, manifest)) return kExtractFailed;
-  SetProgressMilestone(host, 70, 85);
-
-  return RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, outcome);
+  int code = kExtractFailed;
+  if (archive.Extract(job.installFolder, manifest, kept)) {
+    SetProgressMilestone(host, 70, 85);
+    code = RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, kept, outcome);
+  }
+  if (code != kInstallOk) {
+    kept.Restore();
+    registration.Restore();
+  }
+  return code;
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {

@@ -24,7 +24,9 @@ struct InstallOutcome {
 
 // Runs the whole installation on the calling thread. Returns 0 after posting
 // OperationDoneMessage, or an installation error code (1, 2, 3, 5, 8). The
-// new package is checked whole before an earlier installation is removed.
+// new package is checked whole before an earlier installation is removed,
+// and a failure after that puts the earlier installation's files, shortcuts
+// and registration back.
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome);
 
 // What the worker's thread does with an error code: the failure report, then

@@ -107,11 +107,14 @@ void RemoveShortcuts(const InstallJob& job) {
 std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
 
 bool WriteUninstaller(const InstallJob& job, long channel, const std::string& image, uint32_t payloadOffset,
-                      const InstallManifest& manifest) {
+                      const InstallManifest& manifest, KeptFiles& kept) {
   const Json::Value config = BuildUninstallerConfig(manifest, job.config, job.installFolder, static_cast<int>(channel));
   const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
   const std::wstring path = UninstallerPath(job);
-  return !bytes.empty() && WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset);
+  if (bytes.empty()) return false;
+  // An older uninstaller there is kept until this one is in place for good.
+  if (Exists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
+  return WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset);
 }
 
 LONG WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
@@ -193,7 +196,8 @@ std::wstring SharedDataFolder() {
 }
 
 int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
-                        uint32_t payloadOffset, const InstallManifest& manifest, InstallOutcome& outcome) {
+                        uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept,
+                        InstallOutcome& outcome) {
   // One channel for the report, the registration and the uninstaller: the
   // package's, or the earlier installation's when an update took it over.
   const long channel = host.Report().channel;
@@ -201,7 +205,9 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::str
   SetProgressMilestone(host, 85, 100);
   if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job);
   CreateStartMenuShortcuts(job);
-  if (!WriteUninstaller(job, channel, installerImage, payloadOffset, manifest)) return FailAndRollBack(job, manifest);
+  if (!WriteUninstaller(job, channel, installerImage, payloadOffset, manifest, kept)) {
+    return FailAndRollBack(job, manifest);
+  }
   outcome.launchPath = job.installFolder + L"\\" + ConfigLastRun(job.config);
   outcome.instrun = job.config.isObject() && job.config.isMember("instrun") ? job.config["instrun"] : Json::Value();
   const DataFolder data = SharedDataFolderParts();
@@ -216,6 +222,10 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::str
     RemoveRegistration(productKeyExisted);
     return FailAndRollBack(job, manifest);
   }
+  // Installed for good: what was kept of the earlier installation goes, with
+  // what killed runs left beside the folder.
+  kept.Discard();
+  KeptFiles::RemoveFoldersOfKilledRuns(job.installFolder);
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
   ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0);

@@ -81,19 +81,34 @@ void RunCleanUpCommands(IEngineHost& host, const Json::Value& config, const std:
   }
 }
 
-void RemoveShortcuts(const Json::Value& setup) {
+// Takes a file away into `keep` when there is one, else deletes it; a file
+// that cannot be kept is deleted as it always was.
+void RemoveFile(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder) {
+  if (keep && keep->TakeAway(path, installFolder)) return;
+  DeleteFileQuietly(path);
+}
+
+void RemoveTree(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder) {
+  if (keep) keep->TakeAwayTree(path, installFolder);
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(path);
+}
+
+void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstring& installFolder) {
   for (const ShortcutEntry& entry : ConfigShortcuts(setup, "desktop")) {
-    if (!entry.name.empty()) DeleteDesktopShortcut(entry.name);
+    if (entry.name.empty()) continue;
+    for (bool allUsers : {false, true}) {
+      const std::wstring link = ShortcutPath(GetDesktopFolder(allUsers), entry.name);
+      if (!link.empty()) RemoveFile(link, keep, installFolder);
+    }
   }
   for (const ShortcutEntry& entry : ConfigShortcuts(setup, "taskbar")) {
     if (entry.name.empty()) continue;
-    if (IsNt6OrLater()) {
-      const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
-      ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
-    }
-    DeleteQuickLaunchShortcut(entry.name);
+    const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
+    if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
+    if (!link.empty()) RemoveFile(link, keep, installFolder);
   }
-  DeleteFolderTree(StartMenuFolder());
+  const std::wstring startMenu = StartMenuFolder();
+  if (!startMenu.empty()) RemoveTree(startMenu, keep, installFolder);
 }
 
 std::wstring WithoutDoubledBackslashes(std::wstring path) {
@@ -136,7 +151,7 @@ bool IsProgramFile(const std::wstring& path) {
 
 }  // namespace
 
-void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder) {
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep) {
   // Only what lies inside the recorded installation folder is touched.
   const RemovalScope scope(installFolder);
   if (scope.Folder().empty()) return;
@@ -144,16 +159,22 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   for (const std::wstring& path : ConfigPathList(config, "files")) {
     if (!scope.Allows(path, false)) continue;
     if (IsProgramFile(path) && running.MayUse(path) && EndProcessesUsingFile(path)) Sleep(kPauseAfterEnding);
-    DeleteFileW(path.c_str());
+    if (!keep || !keep->TakeAway(path, installFolder)) DeleteFileW(path.c_str());
   }
-  DeleteFileQuietly(installFolder + L"\\unins000.exe");
+  RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder);
   for (const std::wstring& path : ConfigPathList(config, "folders")) {
-    if (scope.Allows(path, true)) DeleteFolderTree(path);
+    if (scope.Allows(path, true)) RemoveTree(path, keep, installFolder);
   }
-  if (PathIsDirectoryEmptyW(installFolder.c_str())) DeleteFolderTree(installFolder);
+  if (PathIsDirectoryEmptyW(installFolder.c_str())) {
+    if (keep && RemoveDirectoryW(installFolder.c_str())) {
+      keep->NoteRemovedFolder(installFolder);
+    } else {
+      DeleteFolderTree(installFolder);
+    }
+  }
 }
 
-bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath) {
+bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep) {
   const bool uninstallMode = host.IsUninstallMode();
   if (uninstallMode) host.SetProgressTarget(20);
   const std::wstring path = uninstallerPath.empty() ? GetModulePath() : uninstallerPath;
@@ -190,13 +211,13 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath) {
 
   if (uninstallMode) SetProgressMilestone(host, 20, 50);
   host.SetStatusText(kStatusShortcuts);
-  RemoveShortcuts(config["setup"]);
+  RemoveShortcuts(config["setup"], keep, folder);
   EndEmulatorProcesses();
 
   host.SetStatusText(kStatusFiles);
   if (uninstallMode) SetProgressMilestone(host, 50, 100);
   CHThread remover;
-  if (remover.Start([&config, &folder](CHThread*) { RemoveInstalledFiles(config, folder); })) {
+  if (remover.Start([&config, &folder, keep](CHThread*) { RemoveInstalledFiles(config, folder, keep); })) {
     remover.WaitWithMessages();
   }
 

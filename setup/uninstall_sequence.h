@@ -6,6 +6,7 @@
 #include <string>
 
 #include "setup/engine_host.h"
+#include "setup/kept_files.h"
 
 // Runs the uninstall sequence. With an empty path the configuration is that
 // of the running program (a real uninstall, which ends with the reports and
@@ -14,15 +15,18 @@
 // commands run, the product's user key goes and the progress bar moves.
 // False, with nothing removed, when the configuration cannot be read, names
 // no installation folder, or (with a path) names another folder than the one
-// that holds the uninstaller file.
-bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath);
+// that holds the uninstaller file. With `keep` the files, folders and
+// shortcuts are not deleted but taken away into it, so that an update that
+// fails can put them back.
+bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep = nullptr);
 
 // Deletes the recorded files (ending the programs that run or load a listed
 // .exe or .dll first), the uninstaller, the recorded folders with everything
 // below them, and the installation folder when it is left empty. Listed paths
 // outside the installation folder, or reached through a junction or link
 // below it, are left alone; so is everything when the folder is a root.
-void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder);
+// With `keep`, what is removed is taken away into it (see RunUninstall).
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep = nullptr);
 
 // The registry keys of the emulator that the product installs.
 extern const wchar_t kEmulatorUninstallKey[];

@@ -3,6 +3,10 @@
 #include <zip.h>
 #include <iowin32.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
 #include "setup/payload_format.h"
 #include "setup/post_install.h"
 #include "sys/known_folders.h"
@@ -58,6 +62,61 @@ bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, c
 
 std::wstring EngineDemoProgram() { return testing_support::ProductBinFolder() + L"\\engine-demo.exe"; }
 std::wstring TestHelperProgram() { return testing_support::TestProgramFolder() + L"\\corvane_test_helper.exe"; }
+std::wstring CorvaneProgram() { return testing_support::ProductBinFolder() + L"\\Corvane.exe"; }
+std::wstring RelocatedUninstaller() { return GetTempFolder() + L"ZanticGC\\unins000.exe"; }
+
+namespace {
+
+const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingValue[] = L"PendingFileRenameOperations";
+
+// The waiting operations as pairs of source and target (empty: delete).
+std::vector<std::pair<std::wstring, std::wstring>> PendingOperations() {
+  std::vector<std::pair<std::wstring, std::wstring>> operations;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return operations;
+  std::vector<wchar_t> buffer(65536);
+  DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &bytes) ==
+      ERROR_SUCCESS) {
+    std::vector<std::wstring> strings;
+    const size_t count = bytes / sizeof(wchar_t);
+    for (size_t at = 0; at < count;) {
+      std::wstring entry(&buffer[at], wcsnlen(&buffer[at], count - at));
+      at += entry.size() + 1;
+      strings.push_back(entry);
+    }
+    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+      if (!strings[i].empty()) operations.emplace_back(strings[i], strings[i + 1]);
+    }
+  }
+  RegCloseKey(key);
+  return operations;
+}
+
+}  // namespace
+
+std::wstring PendingRemovals() {
+  std::wstring list;
+  for (const auto& operation : PendingOperations()) {
+    if (operation.second.empty()) list += operation.first + L"|";
+  }
+  return list;
+}
+
+void RemoveAsAtNextStart(const std::wstring& folder) {
+  const std::wstring prefix = L"\\??\\" + folder;
+  for (const auto& operation : PendingOperations()) {
+    const std::wstring& path = operation.first;
+    if (!operation.second.empty() || path.compare(0, prefix.size(), prefix) != 0) continue;
+    if (path.size() > prefix.size() && path[prefix.size()] != L'\\') continue;
+    const std::wstring plain = path.substr(4);
+    if (!DeleteFileW(plain.c_str())) RemoveDirectoryW(plain.c_str());
+  }
+  ForgetPendingRemovals();
+}
+
+void ForgetPendingRemovals() { RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingValue); }
 
 void RecordingHost::SetProgressPosition(int percent) {
   if (ProgressLock().EntryCount() == 0) positionSetWithoutLock = true;
@@ -91,6 +150,19 @@ void RemoveInstallationTraces(const std::wstring& shortcutName) {
 }
 
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::wstring> FolderListing(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::wstring UnixPath(const std::wstring& path) {
   using Convert = char*(CDECL*)(const wchar_t*);

@@ -41,6 +41,21 @@ bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, c
 std::wstring EngineDemoProgram();
 // The test helper program (tests/sys/helpers).
 std::wstring TestHelperProgram();
+// The installer program itself, as it is packed into installers.
+std::wstring CorvaneProgram();
+// Where an uninstaller run from elsewhere moves itself before it works:
+// "<temporary folder>\ZanticGC\unins000.exe".
+std::wstring RelocatedUninstaller();
+
+// The removals waiting for the next start of Windows (MoveFileEx with
+// MOVEFILE_DELAY_UNTIL_REBOOT), "|" after each path as written there.
+std::wstring PendingRemovals();
+// Carries out the waiting removals of paths inside `folder` as the next start
+// of Windows would, and forgets them all.
+void RemoveAsAtNextStart(const std::wstring& folder);
+// Forgets the waiting removals, so that nothing of a test is left for the
+// next start of Windows.
+void ForgetPendingRemovals();
 
 // Records what the engines tell the window.
 class RecordingHost : public PlainEngineHost {
@@ -70,6 +85,8 @@ UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring
 void RemoveInstallationTraces(const std::wstring& shortcutName);
 
 bool PathExists(const std::wstring& path);
+// The names directly in a folder, without "." and "..", sorted.
+std::vector<std::wstring> FolderListing(const std::wstring& folder);
 
 // Makes `link` a symbolic link to the folder `target`. Wine cannot make NTFS
 // junctions (FSCTL_SET_REPARSE_POINT is not supported, CreateSymbolicLinkW

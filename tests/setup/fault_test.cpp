@@ -20,6 +20,7 @@
 #include "sys/known_folders.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
+#include "sys/shell_links.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
 #include "tests/net/loopback_servers.h"
@@ -36,72 +37,51 @@ namespace {
 
 // ---- How the tests run the installer and its uninstaller.
 //
-// The installer file is the engine demo's image with the payload appended:
-// it installs and uninstalls through the same engines and host interface as
-// the installer window's buttons. Running the installer program itself
-// instead means packing on Corvane.exe and the command lines "/q /D <base>"
-// and "<uninstaller> /q"; nothing else here changes.
-std::wstring InstallerStub() { return EngineDemoProgram(); }
+// The installer file is Corvane.exe with the payload appended, run quietly
+// as a deployment script runs it: "/q /D <base>" installs into
+// "<base>\Orvell\ZanticGC" and ends with the installation's result code.
+// The uninstaller is the unins000.exe it writes, run with "/q": it moves
+// itself to the temporary folder, and the first instance waits for that copy
+// and ends with its result.
+std::wstring InstallerStub() { return CorvaneProgram(); }
 std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
 std::wstring InstallCommand(const std::wstring& installer, const std::wstring& base) {
-  return Quote(installer) + L" install " + Quote(installer) + L" " + Quote(InstallFolderBelow(base));
+  return Quote(installer) + L" /q /D " + Quote(base);
 }
-std::wstring UninstallCommand(const std::wstring& uninstaller) { return Quote(uninstaller) + L" uninstall"; }
+std::wstring UninstallCommand(const std::wstring& uninstaller) { return Quote(uninstaller) + L" /q"; }
 
-// A started program whose output goes to a file.
-struct Started {
-  UniqueHandle process;
-  std::wstring outputPath;
-  std::string Output() const {
-    std::string bytes;
-    ReadFileBytes(outputPath, bytes);
-    return bytes;
-  }
-};
-
-Started Start(const std::wstring& commandLine, const std::wstring& outputPath) {
-  Started started;
-  started.outputPath = outputPath;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  UniqueHandle output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!output) return started;
+// A started program; the installer has no console, so nothing is captured:
+// what it did shows in its exit code, the files, the registry and the
+// requests the statistics service received.
+UniqueHandle Start(const std::wstring& commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output.get();
-  startup.hStdError = output.get();
   PROCESS_INFORMATION info{};
   std::wstring line = commandLine;
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    started.process.reset(info.hProcess);
-  }
-  return started;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return {};
+  CloseHandle(info.hThread);
+  return UniqueHandle(info.hProcess);
 }
 
 struct Finished {
   bool finished = false;
   DWORD exitCode = 0;
   double seconds = 0;
-  std::string output;
 };
 
 // Runs a command to its end (at most `timeoutMs`, then it is ended).
-Finished RunToEnd(const std::wstring& commandLine, const std::wstring& outputPath, DWORD timeoutMs = 180000) {
+Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = 180000) {
   Finished run;
   const auto start = std::chrono::steady_clock::now();
-  Started started = Start(commandLine, outputPath);
-  if (!started.process) return run;
-  run.finished = WaitForSingleObject(started.process.get(), timeoutMs) == WAIT_OBJECT_0;
+  UniqueHandle process = Start(commandLine);
+  if (!process) return run;
+  run.finished = WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0;
   if (!run.finished) {
-    TerminateProcess(started.process.get(), 99);
-    WaitForSingleObject(started.process.get(), 10000);
+    TerminateProcess(process.get(), 99);
+    WaitForSingleObject(process.get(), 10000);
   }
-  GetExitCodeProcess(started.process.get(), &run.exitCode);
+  GetExitCodeProcess(process.get(), &run.exitCode);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.output = started.Output();
   return run;
 }
 
@@ -140,20 +120,6 @@ std::string Filler(size_t size, char seed) {
   std::string bytes(size, seed);
   for (size_t i = 0; i < size; i += 4093) bytes[i] = static_cast<char>(i / 4093);
   return bytes;
-}
-
-// The names directly in a folder, without "." and "..".
-std::vector<std::wstring> Listing(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.push_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A drive letter of the prefix mapped to a small file system that the test
@@ -226,7 +192,6 @@ class Faults : public testing::Test {
   std::wstring base = temp.Join(L"Program Files (x86)");
   std::wstring folder = InstallFolderBelow(base);
   std::wstring installer = temp.Join(L"ZanticGC-setup.exe");
-  int runs = 0;
 
   void SetUp() override {
     RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
@@ -235,21 +200,27 @@ class Faults : public testing::Test {
   void TearDown() override {
     RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
     SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");
+    ForgetPendingRemovals();
   }
 
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
-  std::wstring NextOutput() { return temp.Join(L"output-" + std::to_wstring(++runs) + L".txt"); }
 
   void Pack(const std::wstring& path, const std::vector<ZipItem>& items) {
     ASSERT_TRUE(WriteInstaller(path, InstallerStub(), ConfigText(), MakeZip(items)));
   }
-  Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base), NextOutput()); }
-  // The uninstaller runs from a copy outside the folder, as the real one
-  // moves itself to the temporary folder first.
+  Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base)); }
+  // The installed uninstaller, run as the user runs it. Its first instance
+  // runs from the folder's unins000.exe until the relocated copy has done
+  // the work, so that file and the folder are left for the next start of
+  // Windows, which is played here once they are seen marked for it.
   Finished Uninstall() {
-    const std::wstring relocated = temp.Join(L"unins000-" + std::to_wstring(runs) + L".exe");
-    if (!CopyFileW(At(L"unins000.exe").c_str(), relocated.c_str(), FALSE)) return {};
-    return RunToEnd(UninstallCommand(relocated), NextOutput());
+    const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")));
+    if (PathExists(At(L"unins000.exe"))) {
+      EXPECT_NE(PendingRemovals().find(L"\\??\\" + At(L"unins000.exe") + L"|"), std::wstring::npos);
+      EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"unins000.exe"});
+    }
+    RemoveAsAtNextStart(folder);
+    return run;
   }
 
   // What a correct installation of `items` looks like, with an uninstaller
@@ -268,6 +239,11 @@ class Faults : public testing::Test {
     EXPECT_EQ(ConfigInstallFolder(config), folder);
     EXPECT_EQ(ConfigPathList(config, "files"), files);
     EXPECT_EQ(RegisteredUninstallString(), At(L"unins000.exe"));
+    ExpectNothingKeptBesideTheFolder();
+  }
+  // What an install keeps aside while it works goes when it ends.
+  void ExpectNothingKeptBesideTheFolder() {
+    EXPECT_EQ(FolderListing(base + L"\\Orvell"), std::vector<std::wstring>{L"ZanticGC"});
   }
   void ExpectUninstalled() {
     EXPECT_FALSE(PathExists(folder));
@@ -302,11 +278,10 @@ TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
   const Finished run = Install(installer);
   std::printf("[ faults ] small drive %ls (%s, %llu KiB free): install ended in %.1f s\n", drive.root().c_str(),
               drive.kind.c_str(), freeBefore / 1024, run.seconds);
-  ASSERT_TRUE(run.finished) << run.output;
-  EXPECT_EQ(run.exitCode, 8u) << run.output;
-  EXPECT_NE(run.output.find("error 8"), std::string::npos) << run.output;
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 8u);
 
-  EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"notes.txt"});
+  EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"notes.txt"});
   EXPECT_EQ(Content(At(L"notes.txt")), "my notes");
   EXPECT_EQ(drive.FreeBytes(), freeBefore);  // nothing left behind, not even a partial file
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -318,31 +293,66 @@ TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
 }
 
 TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
-  GTEST_SKIP() << "Defect in the install worker and the extraction: an update first removes the registered "
-                  "earlier installation and only then extracts, so a full disk leaves no product at all; and a "
-                  "file of an unregistered earlier copy is truncated by the extraction and then deleted by the "
-                  "rollback. Enable once the extraction keeps replaced files until it succeeds.";
   SmallDrive drive(temp, 8);
   if (!drive.ok()) GTEST_SKIP() << drive.skipReason;
   base = drive.root() + L"\\Program Files (x86)";
   folder = InstallFolderBelow(base);
-  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"res.data", "resources 1"}};
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 1"},
+                                        {"res.data", "resources 1"}};
   const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
   Pack(earlierInstaller, earlier);
   Pack(installer, {{"ZanticGC.exe", "launcher 2"}, {"res.data", Filler(12 * 1024 * 1024, 'r')}});
+  const std::wstring name = testing_support::Wide(kNameUtf8);
+  const std::wstring desktopLink = ShortcutPath(GetDesktopFolder(true), name);
+  const std::wstring startMenuLink = ShortcutPath(StartMenuFolder(), name);
 
-  // Registered: the update removes it before extracting.
+  // Registered: the update takes the earlier installation away before it
+  // extracts, and puts it back when the disk fills up.
+  StatsService stats;
   ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+  ASSERT_TRUE(WriteFileBytes(At(L"bin\\user-settings.ini"), "mine"));  // not the installer's, but in a listed folder
+  const std::string uninstaller = Content(At(L"unins000.exe"));
+  ASSERT_TRUE(PathExists(desktopLink) && PathExists(startMenuLink));
   Finished run = Install(installer);
-  EXPECT_EQ(run.exitCode, 8u) << run.output;
+  std::printf("[ faults ] update failing on a full drive: %.1f s\n", run.seconds);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 8u);
   ExpectInstalled(earlier);
+  EXPECT_EQ(Content(At(L"bin\\user-settings.ini")), "mine");
+  EXPECT_EQ(Content(At(L"unins000.exe")), uninstaller);
+  EXPECT_EQ(RegisteredUninstallString(), At(L"unins000.exe"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  EXPECT_TRUE(PathExists(desktopLink));
+  EXPECT_TRUE(PathExists(startMenuLink));
+  const auto paths = stats.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[1].find("&op=3&"), std::string::npos) << paths[1];
+  EXPECT_NE(paths[1].find("&e=8"), std::string::npos) << paths[1];
 
-  // Not registered (its registration was lost): the extraction replaces its
-  // files one by one.
-  RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
+  // The earlier installation still works as one: its uninstaller removes it.
+  const Finished removal = Uninstall();
+  EXPECT_EQ(removal.exitCode, 0u);
+  EXPECT_FALSE(PathExists(folder));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(PathExists(desktopLink));
+
+  // Not registered (its registration was lost): the extraction writes over
+  // its files one by one, keeping each until the install has succeeded.
+  ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+  RemoveInstallationTraces(name);
+  const std::vector<std::wstring> before = FolderListing(folder);
   run = Install(installer);
-  EXPECT_EQ(run.exitCode, 8u) << run.output;
-  for (const ZipItem& item : earlier) EXPECT_EQ(Content(At(testing_support::Wide(item.name))), item.content) << item.name;
+  std::printf("[ faults ] install over an unregistered copy failing on a full drive: %.1f s\n", run.seconds);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 8u);
+  EXPECT_EQ(FolderListing(folder), before);
+  for (const ZipItem& item : earlier) {
+    if (item.name.back() == '/') continue;
+    EXPECT_EQ(Content(At(testing_support::Wide(item.name))), item.content) << item.name;
+  }
+  EXPECT_EQ(Content(At(L"unins000.exe")), uninstaller);
+  ExpectNothingKeptBesideTheFolder();
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
 // ---- Product files held by other programs
@@ -375,8 +385,8 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   ASSERT_TRUE(loader);
 
   Finished run = Install(installer);
-  ASSERT_TRUE(run.finished) << run.output;
-  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(WaitForSingleObject(launcher.get(), 60000), WAIT_OBJECT_0);
   ExpectInstalled(product);
   // The other program still runs with the old module, which stays beside
@@ -388,27 +398,41 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   DeleteFileW(At(L"bin\\Hubframe.dll.old").c_str());
 
   // A data file that another program keeps open without sharing can be
-  // neither replaced, deleted nor moved: the update fails, and the held
-  // file and the user's own file keep their contents.
+  // neither replaced, deleted nor moved: the update fails, and every file of
+  // the earlier copy is as it was: the held one, the launcher written over
+  // before it, the module moved aside because a program has it loaded, and
+  // the user's own file.
   ASSERT_EQ(Uninstall().exitCode, 0u);
-  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
+  ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), "launcher 1"));
+  ASSERT_TRUE(CopyFileW((testing_support::TestProgramFolder() + L"\\corvane_test_module.dll").c_str(),
+                        At(L"bin\\Hubframe.dll").c_str(), FALSE));
+  const std::string module = Content(At(L"bin\\Hubframe.dll"));
   ASSERT_TRUE(WriteFileBytes(At(L"res.data"), "resources 1"));
+  loader = StartWaitingProgram(other, At(L"bin\\Hubframe.dll"));
+  ASSERT_TRUE(loader);
   {
     UniqueHandle held(CreateFileW(At(L"res.data").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     run = Install(installer);
   }
-  ASSERT_TRUE(run.finished) << run.output;
-  EXPECT_EQ(run.exitCode, 8u) << run.output;
-  EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"notes.txt", L"res.data"}));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 8u);
+  EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin", L"notes.txt", L"res.data"}));
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
   EXPECT_EQ(Content(At(L"res.data")), "resources 1");
+  EXPECT_EQ(Content(At(L"ZanticGC.exe")), "launcher 1");
+  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), module);
   EXPECT_EQ(Content(At(L"notes.txt")), "my notes");
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  ExpectNothingKeptBesideTheFolder();
+  TerminateProcess(loader.get(), 1);
+  WaitForSingleObject(loader.get(), 60000);
 
   // Released again, the same installer goes through.
   run = Install(installer);
-  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(run.exitCode, 0u);
   ExpectInstalled(product);
 }
 
@@ -425,28 +449,33 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
   // The product runs from the folder: the extraction ends it on reaching its
   // file and pauses, which gives a moment in the middle of the extraction to
   // kill the installer in.
-  ASSERT_TRUE(CreateFolderTree(folder));
+  // An earlier module is kept aside before that moment, and so outlives the
+  // killed run beside the folder.
+  ASSERT_TRUE(CreateFolderTree(At(L"bin")));
+  ASSERT_TRUE(WriteFileBytes(At(L"bin\\Hubframe.dll"), "module 1"));
   ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"ZanticGC.exe").c_str(), FALSE));
   UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
   ASSERT_TRUE(running);
   const auto zipsBefore = TemporaryZipFiles();
 
-  Started first = Start(InstallCommand(installer, base), NextOutput());
-  ASSERT_TRUE(first.process);
-  HANDLE either[] = {running.get(), first.process.get()};
-  ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0) << first.Output();
-  ASSERT_TRUE(TerminateProcess(first.process.get(), 1));
-  ASSERT_EQ(WaitForSingleObject(first.process.get(), 60000), WAIT_OBJECT_0);
+  UniqueHandle first = Start(InstallCommand(installer, base));
+  ASSERT_TRUE(first);
+  HANDLE either[] = {running.get(), first.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0);
+  ASSERT_TRUE(TerminateProcess(first.get(), 1));
+  ASSERT_EQ(WaitForSingleObject(first.get(), 60000), WAIT_OBJECT_0);
   // It was killed half-way: no uninstaller, no registration, the last entry
   // not written.
   ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
   ASSERT_FALSE(PathExists(At(L"unins000.exe")));
   ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
+  EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and what the killed run kept
 
+  // The second run completes, and deletes what the killed run kept.
   Finished second = Install(installer);
-  ASSERT_TRUE(second.finished) << second.output;
-  EXPECT_EQ(second.exitCode, 0u) << second.output;
+  ASSERT_TRUE(second.finished);
+  EXPECT_EQ(second.exitCode, 0u);
   ExpectInstalled(product);
 
   // The killed run could not delete its temporary archive; nothing else of
@@ -460,7 +489,7 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
   for (const std::wstring& zip : leftOver) DeleteFileW((GetTempFolder() + zip).c_str());
 
   const Finished uninstall = Uninstall();
-  EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
+  EXPECT_EQ(uninstall.exitCode, 0u);
   ExpectUninstalled();
 }
 
@@ -500,12 +529,12 @@ class StatisticsFaults : public Faults {
     const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
     Pack(installer, product);
     const Finished install = Install(installer);
-    ASSERT_TRUE(install.finished) << install.output;
-    EXPECT_EQ(install.exitCode, 0u) << install.output;
+    ASSERT_TRUE(install.finished);
+    EXPECT_EQ(install.exitCode, 0u);
     ExpectInstalled(product);
     const Finished uninstall = Uninstall();
-    ASSERT_TRUE(uninstall.finished) << uninstall.output;
-    EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
+    ASSERT_TRUE(uninstall.finished);
+    EXPECT_EQ(uninstall.exitCode, 0u);
     ExpectUninstalled();
     std::printf("[ faults ] statistics service %s: install %.1f s, uninstall %.1f s\n", label, install.seconds,
                 uninstall.seconds);

@@ -425,6 +425,56 @@ TEST_F(Installation, AnEarlierInstallationIsRemovedFirst) {
   EXPECT_EQ(bytes, "v2");
 }
 
+TEST_F(Installation, AnUpdateThatFailsAfterTheExtractionPutsTheEarlierInstallationBack) {
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  ASSERT_TRUE(WriteFileBytes(At(L"bin\\user.ini"), "mine"));
+  std::string uninstaller;
+  ASSERT_TRUE(ReadFileBytes(At(L"unins000.exe"), uninstaller));
+  const std::wstring parent = temp.Join(L"Program Files (x86)\\Orvell");
+  ASSERT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+
+  // A package whose folder takes the uninstaller's place: everything is
+  // extracted, and then unins000.exe cannot be written.
+  StatsService stats;
+  host.report.operation = 1;
+  host.doneMessages = 0;
+  EXPECT_EQ(Install(WithChannel(ConfigText(), "30001"), {{"ZanticGC.exe", "v2"}, {"unins000.exe/", ""}, {"new.txt", "n"}}),
+            kExtractFailed);
+  EXPECT_EQ(host.report.operation, 3);
+  EXPECT_EQ(host.doneMessages, 0);
+  std::string bytes;
+  for (const ZipItem& item : SampleProduct()) {
+    if (item.name.back() == '/') continue;
+    EXPECT_TRUE(ReadFileBytes(At(testing_support::Wide(item.name)), bytes)) << item.name;
+    EXPECT_EQ(bytes, item.content) << item.name;
+  }
+  EXPECT_TRUE(ReadFileBytes(At(L"bin\\user.ini"), bytes));
+  EXPECT_EQ(bytes, "mine");
+  EXPECT_FALSE(PathExists(At(L"new.txt")));
+  EXPECT_TRUE(ReadFileBytes(At(L"unins000.exe"), bytes));
+  EXPECT_EQ(bytes, uninstaller);
+  // Its registration, its user key values and its shortcuts are back; what
+  // was kept aside is gone.
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), kName);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"Channel"), 30077u);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kProductKey, L"Channel"), 30077u);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kProductKey, L"Theme"), L"5m5m");
+  EXPECT_TRUE(PathExists(DesktopLink()));
+  EXPECT_TRUE(PathExists(StartMenuLink()));
+  EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+  EXPECT_TRUE(stats.Paths().empty());  // the failure report is the thread routine's
+
+  // The earlier installation is whole again: it updates as before.
+  host.report.operation = 1;
+  ASSERT_EQ(Install(ConfigText(), {{"ZanticGC.exe", "v3"}}), 0);
+  EXPECT_EQ(host.report.operation, 3);
+  EXPECT_FALSE(PathExists(At(L"bin")));
+  EXPECT_TRUE(ReadFileBytes(At(L"ZanticGC.exe"), bytes));
+  EXPECT_EQ(bytes, "v3");
+  EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+}
+
 // Configurations written by hand into uninstaller files.
 class HandWrittenUninstaller : public testing::Test {
  protected:

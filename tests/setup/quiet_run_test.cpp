@@ -39,48 +39,10 @@ std::string ConfigText() {
                      "\"name\":\"" + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
 }
 
-std::wstring CorvaneProgram() { return testing_support::ProductBinFolder() + L"\\Corvane.exe"; }
-
 bool KeyExists(HKEY root, const wchar_t* path) {
   RegKey key;
   return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
 }
-
-const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-
-// The removals waiting for the next start of Windows, "|" after each path.
-std::wstring PendingRemovals() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  std::vector<wchar_t> buffer(65536);
-  DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  std::wstring list;
-  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                       reinterpret_cast<BYTE*>(buffer.data()), &bytes) == ERROR_SUCCESS) {
-    for (size_t at = 0; at < bytes / sizeof(wchar_t);) {
-      std::wstring entry(&buffer[at]);
-      at += entry.size() + 1;
-      if (!entry.empty()) list += entry + L"|";
-    }
-  }
-  RegCloseKey(key);
-  return list;
-}
-
-std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
-}
-
-std::wstring RelocatedUninstaller() { return GetTempFolder() + L"ZanticGC\\unins000.exe"; }
 
 class QuietRun : public testing::Test {
  protected:
@@ -96,7 +58,7 @@ class QuietRun : public testing::Test {
   void TearDown() override {
     RemoveInstallationTraces(kName);
     // Nothing of this test's folders is left for the next start of Windows.
-    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
+    ForgetPendingRemovals();
   }
 
   // Runs the packed installer with "/q /D <base>"; its exit code.
@@ -159,7 +121,7 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
   // The waiting first instance still runs from its file, so the copy cannot
   // delete it: the first instance leaves it and its folder, now empty
   // otherwise, for removal at the next start of Windows.
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"unins000.exe"});
+  EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"unins000.exe"});
   const std::wstring pending = PendingRemovals();
   EXPECT_NE(pending.find(L"\\??\\" + At(L"unins000.exe") + L"|"), std::wstring::npos) << Utf8(pending);
   EXPECT_NE(pending.find(L"\\??\\" + folder + L"|"), std::wstring::npos) << Utf8(pending);

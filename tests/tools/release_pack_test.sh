@@ -7,8 +7,9 @@
 #   files' times;
 # - an installer signed with Authenticode (osslsigncode, a throw-away
 #   self-signed certificate made here with openssl) verifies, still reads as a
-#   package, installs under Wine with the same result as the unsigned one,
-#   and writes the same unins000.exe, which uninstalls.
+#   package, installs quietly under Wine ("Corvane.exe /q /D") with the same
+#   result as the unsigned one, and writes the same unins000.exe (Corvane.exe's
+#   image with its configuration), which uninstalls quietly.
 # Usage: release_pack_test.sh <native corvane-pack> <folder of the Windows programs>
 set -uo pipefail
 native=$1 bin=$2
@@ -70,11 +71,9 @@ mv "$work/product/ZanticGC.exe" "$work/ZanticGC.exe" && mv "$work/ZanticGC.exe" 
 same "$work/native.exe" "$work/again.exe" "packed twice"
 
 echo "== Signing: the signed installer verifies and installs like the unsigned one"
-# The installer's program is the engine demo, which installs through the
-# same install worker as the installer window, and whose unins000.exe
-# uninstalls.
-"$native" pack --stub "$bin/engine-demo.exe" --config "$work/config.json" --folder "$work/product" \
-  --out "$work/setup.exe" >/dev/null || fail "pack with the engine demo"
+# The installer as it ships: Corvane.exe with the product, run quietly.
+"$native" pack --stub "$stub" --config "$work/config.json" --folder "$work/product" \
+  --out "$work/setup.exe" >/dev/null || fail "pack on Corvane.exe"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Corvane release test" \
   -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1 || fail "openssl could not make a certificate"
 osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -n "ZanticGC" -h sha256 \
@@ -90,13 +89,16 @@ assert signed["signature"] and signed["trailingBytes"] >= signed["signature"]["s
 assert plain["archive"]["entries"] == signed["archive"]["entries"] and plain["config"] == signed["config"]
 PY
 
-folder='C:\Program Files\Orvell\ZanticGC'
+base='C:\Program Files'
+folder="$base\\Orvell\\ZanticGC"
 export CORVANE_STATS_HOST=   # reports off
+folder_unix() { "$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r'; }
 install_and_snapshot() { # installer snapshot-file
-  "$CORVANE_WINE" "$bin/engine-demo.exe" install "$(winpath "$1")" "$folder" >"$work/install.log" 2>&1 ||
-    fail "install of $(basename "$1"): $(tail -5 "$work/install.log")"
+  "$CORVANE_WINE" "$(winpath "$1")" /q /D "$base" >"$work/install.log" 2>&1
+  local code=$?
+  [ $code -eq 0 ] || fail "quiet install of $(basename "$1") ended with $code"
   local unix
-  unix=$("$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r')
+  unix=$(folder_unix)
   (cd "$unix" && find . -type f ! -name unins000.exe -exec sha256sum {} + | sort -k2) >"$2"
   (cd "$unix" && find . -type d | sort) >>"$2"
   cp "$unix/unins000.exe" "$2.unins000.exe"
@@ -110,23 +112,60 @@ print("unins000.exe", hashlib.sha256(b).hexdigest(), len(b))
 PY
 }
 checksum_of() { od -An -tu4 -j$(($(od -An -tu4 -j60 -N4 "$1" | tr -d ' ') + 88)) -N4 "$1" | tr -d ' '; }
-uninstall_with() { # uninstaller copy
-  "$CORVANE_WINE" "$1" uninstall >"$work/uninstall.log" 2>&1 || fail "uninstall: $(tail -5 "$work/uninstall.log")"
+# The installed unins000.exe run quietly, as a deployment script runs it: it
+# moves itself to the temporary folder and its first instance waits for that
+# copy and ends with its result. The first instance runs from the folder, so
+# its file and the folder are marked for the next start of Windows, which is
+# played here once they are seen marked.
+uninstall_quietly() {
   local unix
-  unix=$("$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r')
+  unix=$(folder_unix)
+  "$CORVANE_WINE" "$folder\\unins000.exe" /q >"$work/uninstall.log" 2>&1
+  local code=$?
+  [ $code -eq 0 ] || fail "quiet uninstall ended with $code"
   [ ! -e "$unix/ZanticGC.exe" ] || fail "the uninstaller left the product behind"
+  [ "$(ls -A "$unix" 2>/dev/null | tr '\n' ' ')" = "unins000.exe " ] || [ ! -e "$unix" ] ||
+    fail "the uninstaller left more than itself: $(ls -A "$unix" | tr '\n' ' ')"
+  if [ -e "$unix/unins000.exe" ]; then
+    "$CORVANE_WINE" reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+      2>/dev/null | grep -q 'unins000' || fail "the uninstaller left itself without marking it for removal"
+    rm -rf "$unix"
+  fi
+  "$CORVANE_WINE" reg delete 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    /f >/dev/null 2>&1
+  "$CORVANE_WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' >/dev/null 2>&1 &&
+    fail "the uninstaller left the registration behind"
+}
+# unins000.exe is Corvane.exe's image as the installer wrote it (payload
+# offset slot pointing past the image; header checksum aside), then its
+# configuration.
+is_corvane_image() { # unins000.exe
+  python3 - "$1" "$stub" <<'PY'
+import struct, sys
+unins, stub = (bytearray(open(f, 'rb').read()) for f in sys.argv[1:])
+pe = struct.unpack('<I', stub[0x3C:0x40])[0]
+stub[pe - 4:pe] = struct.pack('<I', len(stub))
+checksum = pe + 4 + 20 + 64
+for image in (unins, stub):
+    image[checksum:checksum + 4] = b'\0\0\0\0'
+assert unins[:len(stub)] == stub, "unins000.exe does not start with Corvane.exe's image"
+n = struct.unpack('<I', unins[len(stub):len(stub) + 4])[0]
+assert len(unins) == len(stub) + 4 + n, (len(unins), len(stub), n)
+PY
 }
 "$CORVANE_WINE" reg delete 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' /f >/dev/null 2>&1
 install_and_snapshot "$work/setup.exe" "$work/unsigned.tree"
-uninstall_with "$work/unsigned.tree.unins000.exe"
+is_corvane_image "$work/unsigned.tree.unins000.exe" || fail "unins000.exe of the unsigned installer is not right"
+uninstall_quietly
 install_and_snapshot "$work/setup-signed.exe" "$work/signed.tree"
 # The same files, folders and uninstaller; only the uninstaller's header
 # checksum may differ: the signed installer's checksum belongs to the signed
 # file, so its copy has none (0), while the unsigned one keeps the stub's.
 diff "$work/unsigned.tree" "$work/signed.tree" >/dev/null || fail "signed and unsigned installs differ: $(diff "$work/unsigned.tree" "$work/signed.tree" | head)"
 grep -q '^unins000.exe ' "$work/signed.tree" || fail "no unins000.exe was written"
+is_corvane_image "$work/signed.tree.unins000.exe" || fail "unins000.exe of the signed installer is not Corvane.exe's image"
 [ "$(checksum_of "$work/signed.tree.unins000.exe")" = 0 ] || fail "unins000.exe of the signed installer keeps the signed file's checksum"
-[ "$(checksum_of "$work/unsigned.tree.unins000.exe")" = "$(checksum_of "$bin/engine-demo.exe")" ] ||
+[ "$(checksum_of "$work/unsigned.tree.unins000.exe")" = "$(checksum_of "$stub")" ] ||
   fail "unins000.exe of the unsigned installer does not keep the stub's checksum"
 grep -q ' ./ZanticGC.exe$' "$work/signed.tree" && grep -q "$(sha256sum <"$work/product/数据/游戏.dat" | cut -d' ' -f1)  ./数据/游戏.dat" \
   "$work/signed.tree" || fail "the signed installer did not install the product's files"
@@ -140,7 +179,7 @@ assert r["signature"] is None and r["archive"] is None, r
 assert r["recorded"]["root"].endswith("Orvell\\ZanticGC"), r["recorded"]
 assert any(f.endswith("ZanticGC.exe") for f in r["recorded"]["files"]), r["recorded"]
 PY
-uninstall_with "$work/signed.tree.unins000.exe"
+uninstall_quietly
 
 [ $failures -eq 0 ] && echo "release packing: all checks passed"
 exit $((failures > 0))
