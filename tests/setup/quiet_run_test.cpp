@@ -204,7 +204,9 @@ TEST_F(QuietRun, HostileArchivesEndWithCode8AndLeaveNothingAnywhere) {
     if (c.flags >= 0) ASSERT_TRUE(SetFlags(zip, 2, static_cast<uint16_t>(c.flags)));
     if (c.brokenHeader) zip[zip.rfind(std::string("PK\x03\x04", 4)) + 3] = '\x09';
     EXPECT_EQ(InstallArchiveQuietly(zip), 8u);
-    EXPECT_TRUE(FolderEntries(folder).empty()) << "the installation folder keeps nothing";
+    EXPECT_TRUE(FolderListing(folder).empty()) << "the installation folder keeps nothing";
+    for (const std::wstring& name : FolderListing(base + L"\\Orvell"))
+      EXPECT_EQ(name, L"ZanticGC") << "nothing is left beside the installation folder";
     EXPECT_FALSE(PathExists(bait));
     EXPECT_FALSE(PathExists(base + L"\\escaped.txt"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
