@@ -28,7 +28,8 @@ set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(BUILD_STATIC_LIBS ON CACHE BOOL "" FORCE)
 set(BUILD_OBJECT_LIBS OFF CACHE BOOL "" FORCE)
 add_subdirectory(${_jsoncpp_src} ${CMAKE_BINARY_DIR}/_deps/jsoncpp EXCLUDE_FROM_ALL)
-target_compile_options(jsoncpp_static PRIVATE $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>)
+target_compile_options(jsoncpp_static PRIVATE $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>
+  -include ${CMAKE_CURRENT_LIST_DIR}/jsoncpp_without_streams.h)
 
 if(CORVANE_BUILD_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
