@@ -65,7 +65,8 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   if (!archive.Extract(job.installFolder, manifest)) return kExtractFailed;
   SetProgressMilestone(host, 70, 85);
 
-  return RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, outcome);
+  return RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub, installer.layout.payloadOffset,
+                             manifest, outcome);
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {
