@@ -153,7 +153,12 @@ fi
 nsis_install=("$(winpath "$work/nsis-setup.exe")" /S "/D=$nsis_dir")
 nsis_uninstall=("$nsis_dir\\uninstall.exe" /S "_?=$nsis_dir")
 
-export CORVANE_STATS_HOST=  # no reports: NSIS sends none either
+# No reports: NSIS sends none either. Wine drops empty environment
+# variables, so an empty CORVANE_STATS_HOST would not reach the programs and
+# they would look up the real service; a port on 127.0.0.1 that nothing
+# listens on refuses the connection at once.
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+export CORVANE_STATS_HOST=127.0.0.1:$closed_port
 remove_everything() {
   rm -rf "$drive_c/bench"
   for key in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' \
