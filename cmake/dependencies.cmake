@@ -15,7 +15,8 @@ set(_mz ${_zlib_src}/contrib/minizip)
 add_library(minizip STATIC ${_mz}/unzip.c ${_mz}/zip.c ${_mz}/ioapi.c ${_mz}/iowin32.c)
 target_include_directories(minizip SYSTEM PUBLIC ${_mz})
 target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
-target_compile_options(minizip PRIVATE -w)
+# Kept at -O2: the ZIP reader sits on the extraction's hot path.
+target_compile_options(minizip PRIVATE -w $<$<CONFIG:Release>:-O2 -ffunction-sections -fdata-sections>)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 
 set(JSONCPP_WITH_TESTS OFF CACHE BOOL "" FORCE)
@@ -27,6 +28,8 @@ set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(BUILD_STATIC_LIBS ON CACHE BOOL "" FORCE)
 set(BUILD_OBJECT_LIBS OFF CACHE BOOL "" FORCE)
 add_subdirectory(${_jsoncpp_src} ${CMAKE_BINARY_DIR}/_deps/jsoncpp EXCLUDE_FROM_ALL)
+target_compile_options(jsoncpp_static PRIVATE $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>
+  -include ${CMAKE_CURRENT_LIST_DIR}/jsoncpp_without_streams.h)
 
 if(CORVANE_BUILD_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

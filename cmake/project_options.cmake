@@ -13,6 +13,14 @@ target_compile_options(corvane_options INTERFACE
 target_include_directories(corvane_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_link_options(corvane_options INTERFACE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 
+# Release programs are optimised for size: the installer is downloaded, and
+# its time goes to inflating (zlib, built by its package) and to file I/O,
+# not to our own code. Every function and datum in a section of its own lets
+# the linker drop what nothing calls.
+set(CORVANE_SIZE_FLAGS $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sections>)
+target_compile_options(corvane_options INTERFACE ${CORVANE_SIZE_FLAGS})
+target_link_options(corvane_options INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections>)
+
 # A Windows GUI program with the wide entry point wWinMain.
 function(corvane_gui_program target)
   target_link_options(${target} PRIVATE -mwindows -municode)

@@ -18,7 +18,8 @@ bash "$here/bootstrap.sh" >/dev/null
 source "$here/env.sh"
 # A fresh clone builds both trees: the one that runs here and the 32-bit
 # deliverables, whose Corvane.exe size is reported.
-if [ ! -x "$CORVANE_RUN_BUILD_DIR/bin/engine-demo.exe" ] || [ ! -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+if [ ! -x "$CORVANE_RUN_BUILD_DIR/bin/engine-demo.exe" ] || [ ! -x "$CORVANE_RUN_BUILD_DIR/bin/Corvane.exe" ] ||
+  [ ! -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
   bash "$here/build.sh" >/dev/null
 fi
 bin=$CORVANE_RUN_BUILD_DIR/bin
@@ -79,10 +80,13 @@ shortcut_name="Zantic Bench"
 cat >"$work/config.json" <<EOF
 {"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"$shortcut_name"}],"taskbar":[{"file":"ZanticGC.exe","name":"$shortcut_name"}]},"theme":"default"}
 EOF
-# CORVANE_BENCH_OURS=engine-demo times the engine demo instead of Corvane.exe;
-# CORVANE_BENCH_ENGINE_DEMO names another engine-demo.exe to time (an older
-# build, for before-and-after figures).
-ours_kind=${CORVANE_BENCH_OURS:-engine-demo}
+# Ours is the real quiet installer: a packed Corvane.exe /q, and the
+# unins000.exe /q it leaves (which copies itself to %TEMP%\ZanticGC, starts
+# the copy and waits for it). CORVANE_BENCH_OURS=engine-demo times the engine
+# demo (the same worker without the window) instead; CORVANE_BENCH_ENGINE_DEMO
+# names another engine-demo.exe to time (an older build, for before-and-after
+# figures).
+ours_kind=${CORVANE_BENCH_OURS:-corvane}
 stub=$bin/Corvane.exe
 [ "$ours_kind" = corvane ] || stub=${CORVANE_BENCH_ENGINE_DEMO:-$bin/engine-demo.exe}
 rm -f "$work/ours-setup.exe"
@@ -149,7 +153,12 @@ fi
 nsis_install=("$(winpath "$work/nsis-setup.exe")" /S "/D=$nsis_dir")
 nsis_uninstall=("$nsis_dir\\uninstall.exe" /S "_?=$nsis_dir")
 
-export CORVANE_STATS_HOST=  # no reports: NSIS sends none either
+# No reports: NSIS sends none either. Wine drops empty environment
+# variables, so an empty CORVANE_STATS_HOST would not reach the programs and
+# they would look up the real service; a port on 127.0.0.1 that nothing
+# listens on refuses the connection at once.
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+export CORVANE_STATS_HOST=127.0.0.1:$closed_port
 remove_everything() {
   rm -rf "$drive_c/bench"
   for key in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' \
@@ -159,6 +168,9 @@ remove_everything() {
   done
   rm -f "$drive_c/users/Public/Desktop/$shortcut_name.lnk" "$drive_c/users/Public/Desktop/Zantic NSIS.lnk"
   rm -rf "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvell"
+  # Our quiet uninstaller leaves its copy in the temporary folder for the
+  # next start of Windows, which never comes between two runs here.
+  rm -rf "$drive_c/users/$(id -un)/Temp/ZanticGC" "$drive_c/users/$(id -un)/AppData/Local/Temp/ZanticGC"
   mkdir -p "$drive_c/bench"
 }
 

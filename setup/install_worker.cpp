@@ -75,7 +75,8 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   int code = kExtractFailed;
   if (archive.Extract(job.installFolder, manifest, kept)) {
     SetProgressMilestone(host, 70, 85);
-    code = RunPostInstallSteps(host, job, installer.stub, installer.layout.payloadOffset, manifest, kept, outcome);
+    code = RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub,
+                               installer.layout.payloadOffset, manifest, kept, outcome);
   }
   if (code != kInstallOk) {
     kept.Restore();

@@ -21,6 +21,9 @@ UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring&
 
 void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key) {
   std::vector<std::wstring> commands;
-  if (!ConfigCommands(config, key, commands)) return;
+  if (ConfigCommands(config, key, commands)) StartPackageCommands(folder, commands);
+}
+
+void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands) {
   for (const std::wstring& command : commands) StartPackageCommand(folder, command);
 }

@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "sys/unique_handle.h"
 
@@ -16,3 +17,5 @@ UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring&
 // Starts every command of `config`[key] when that is an array, without
 // waiting for any of them.
 void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key);
+// Starts every command of the list, without waiting for any of them.
+void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands);

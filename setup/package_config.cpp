@@ -57,3 +57,22 @@ bool ConfigCommands(const Json::Value& config, const char* key, std::vector<std:
     if (item.isString()) commands.push_back(WideFromUtf8(item.asString()));
   return true;
 }
+
+PackageConfig ReadPackageConfig(const Json::Value& config) {
+  PackageConfig package;
+  package.settings = ReadPackageSettings(config);
+  package.lastRun = ConfigLastRun(config);
+  package.desktop = ConfigShortcuts(config, "desktop");
+  package.taskbar = ConfigShortcuts(config, "taskbar");
+  ConfigCommands(config, "instoptions", package.instOptions);
+  ConfigCommands(config, "instrun", package.instRun);
+  if (config.isObject()) {
+    if (const Json::Value* v = config.find("instrun", "instrun" + 7)) package.instrun = *v;
+    if (const Json::Value* v = config.find("shortcut", "shortcut" + 8)) package.shortcut = *v;
+    if (const Json::Value* v = config.find("uninstrun", "uninstrun" + 9)) {
+      package.hasUninstrun = true;
+      package.uninstrun = *v;
+    }
+  }
+  return package;
+}

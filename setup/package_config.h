@@ -37,3 +37,22 @@ std::vector<ShortcutEntry> ConfigShortcuts(const Json::Value& config, const char
 // "instoptions", "instrun" or "uninstrun": used only when the value is an
 // array; the non-string elements are skipped.
 bool ConfigCommands(const Json::Value& config, const char* key, std::vector<std::wstring>& commands);
+
+// The package configuration read once: the install worker and every
+// post-install step use this record instead of the JSON value.
+struct PackageConfig {
+  PackageSettings settings;
+  std::wstring lastRun;                   // "lastrun", empty when absent
+  std::vector<ShortcutEntry> desktop;     // "shortcut"."desktop" (desktop and Start menu)
+  std::vector<ShortcutEntry> taskbar;     // "shortcut"."taskbar" (Quick Launch and pins)
+  std::vector<std::wstring> instOptions;  // "instoptions", run during the steps
+  std::vector<std::wstring> instRun;      // "instrun", run after the installation
+  Json::Value instrun;                    // "instrun" as given (null when absent), for the finish page
+  Json::Value shortcut;                   // "shortcut" as given (null when absent), copied whole
+  bool hasUninstrun = false;              // "uninstrun" present: copied as given
+  Json::Value uninstrun;
+};
+
+// Reads every key above with the rules of the functions above; a value that
+// is not an object reads as an empty configuration.
+PackageConfig ReadPackageConfig(const Json::Value& config);

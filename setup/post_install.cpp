@@ -51,15 +51,15 @@ std::wstring SpecialFolderCreated(int csidl) {
   return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
-void CreateDesktopShortcuts(const InstallJob& job) {
-  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+void CreateDesktopShortcuts(const InstallJob& job, const PackageConfig& package) {
+  for (const ShortcutEntry& entry : package.desktop) {
     const std::wstring target = TargetOf(job, entry);
     if (!entry.name.empty() && !entry.file.empty() && Exists(target)) CreateDesktopShortcut(entry.name, target);
   }
 }
 
-void CreateQuickLaunchShortcutsAndPins(const InstallJob& job) {
-  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "taskbar")) {
+void CreateQuickLaunchShortcutsAndPins(const InstallJob& job, const PackageConfig& package) {
+  for (const ShortcutEntry& entry : package.taskbar) {
     const std::wstring target = TargetOf(job, entry);
     if (entry.name.empty() || entry.file.empty() || !Exists(target)) continue;
     CreateQuickLaunchShortcut(entry.name, target);
@@ -72,13 +72,13 @@ void CreateQuickLaunchShortcutsAndPins(const InstallJob& job) {
 
 // Start-menu links carry the name as their description, and are made
 // whether or not the target is there.
-void CreateStartMenuShortcuts(const InstallJob& job) {
+void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& package) {
   const std::wstring folder = StartMenuFolder();
   if (folder.empty()) return;
   CreateFolderTree(folder);
   // One initialisation for all links, undone at the end when it took.
   const HRESULT com = CoInitialize(nullptr);
-  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+  for (const ShortcutEntry& entry : package.desktop) {
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
     link->SetPath(TargetOf(job, entry).c_str());
@@ -90,11 +90,11 @@ void CreateStartMenuShortcuts(const InstallJob& job) {
 }
 
 // Undoes the shortcuts and pins the steps above made.
-void RemoveShortcuts(const InstallJob& job) {
-  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "desktop")) {
+void RemoveShortcuts(const PackageConfig& package) {
+  for (const ShortcutEntry& entry : package.desktop) {
     if (!entry.name.empty()) DeleteFileW(ShortcutPath(GetDesktopFolder(true), entry.name).c_str());
   }
-  for (const ShortcutEntry& entry : ConfigShortcuts(job.config, "taskbar")) {
+  for (const ShortcutEntry& entry : package.taskbar) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
     if (!Exists(link)) continue;
@@ -106,9 +106,9 @@ void RemoveShortcuts(const InstallJob& job) {
 
 std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
 
-bool WriteUninstaller(const InstallJob& job, long channel, const std::string& image, uint32_t payloadOffset,
-                      const InstallManifest& manifest, KeptFiles& kept) {
-  const Json::Value config = BuildUninstallerConfig(manifest, job.config, job.installFolder, static_cast<int>(channel));
+bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long channel, const std::string& image,
+                      uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept) {
+  const Json::Value config = BuildUninstallerConfig(manifest, package, job.installFolder, static_cast<int>(channel));
   const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
   const std::wstring path = UninstallerPath(job);
   if (bytes.empty()) return false;
@@ -163,8 +163,8 @@ void RemoveRegistration(bool productKeyExisted) {
 
 // An installation without its uninstaller or its registration could be
 // neither removed nor updated: everything written goes again.
-int FailAndRollBack(const InstallJob& job, const InstallManifest& manifest) {
-  RemoveShortcuts(job);
+int FailAndRollBack(const InstallJob& job, const PackageConfig& package, const InstallManifest& manifest) {
+  RemoveShortcuts(package);
   DeleteFileW(UninstallerPath(job).c_str());
   RollBackExtraction(manifest);
   return kExtractFailed;
@@ -195,23 +195,22 @@ std::wstring SharedDataFolder() {
   return data.base.empty() ? std::wstring() : data.base + L"\\" + data.relative;
 }
 
-int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
-                        uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept,
-                        InstallOutcome& outcome) {
+int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageConfig& package,
+                        const std::string& installerImage, uint32_t payloadOffset, const InstallManifest& manifest,
+                        KeptFiles& kept, InstallOutcome& outcome) {
   // One channel for the report, the registration and the uninstaller: the
   // package's, or the earlier installation's when an update took it over.
   const long channel = host.Report().channel;
-  if (host.DesktopShortcutsChosen()) CreateDesktopShortcuts(job);
+  if (host.DesktopShortcutsChosen()) CreateDesktopShortcuts(job, package);
   SetProgressMilestone(host, 85, 100);
-  if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job);
-  CreateStartMenuShortcuts(job);
-  if (!WriteUninstaller(job, channel, installerImage, payloadOffset, manifest, kept)) {
-    return FailAndRollBack(job, manifest);
-  }
-  outcome.launchPath = job.installFolder + L"\\" + ConfigLastRun(job.config);
-  outcome.instrun = job.config.isObject() && job.config.isMember("instrun") ? job.config["instrun"] : Json::Value();
+  if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job, package);
+  CreateStartMenuShortcuts(job, package);
+  if (!WriteUninstaller(job, package, channel, installerImage, payloadOffset, manifest, kept))
+    return FailAndRollBack(job, package, manifest);
+  outcome.launchPath = job.installFolder + L"\\" + package.lastRun;
+  outcome.instrun = package.instrun;
   const DataFolder data = SharedDataFolderParts();
-  StartPackageCommands(job.installFolder, job.config, "instoptions");
+  StartPackageCommands(job.installFolder, package.instOptions);
   // Only the shared data folder is opened to all users; the installation
   // folder holds programs that administrators run and keeps its inherited
   // rights.
@@ -220,7 +219,7 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::str
   const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
   if (!WriteRegistration(job, channel)) {
     RemoveRegistration(productKeyExisted);
-    return FailAndRollBack(job, manifest);
+    return FailAndRollBack(job, package, manifest);
   }
   // Installed for good: what was kept of the earlier installation goes, with
   // what killed runs left beside the folder.
@@ -229,9 +228,7 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::str
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
   ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0);
-  Json::Value instrunHolder(Json::objectValue);
-  instrunHolder["instrun"] = outcome.instrun;
-  StartPackageCommands(job.installFolder, instrunHolder, "instrun");
+  StartPackageCommands(job.installFolder, package.instRun);
   host.PostOperationDone();
   return kInstallOk;
 }

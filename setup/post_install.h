@@ -10,16 +10,18 @@
 #include "setup/engine_host.h"
 #include "setup/install_worker.h"
 #include "setup/kept_files.h"
+#include "setup/package_config.h"
 #include "setup/uninstaller_config.h"
 
 // 0 after posting OperationDoneMessage; 8 when unins000.exe or the
 // registration cannot be written, after taking back the shortcuts, the
 // uninstaller, the registration and the extracted files and folders. An
 // older unins000.exe goes into `kept`, which is discarded once both are
-// written (and left to the caller to put back on failure).
-int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const std::string& installerImage,
-                        uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept,
-                        InstallOutcome& outcome);
+// written (and left to the caller to put back on failure). `package` is the
+// job's configuration, read once by the worker.
+int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageConfig& package,
+                        const std::string& installerImage, uint32_t payloadOffset, const InstallManifest& manifest,
+                        KeptFiles& kept, InstallOutcome& outcome);
 
 // Registry keys and texts of the registration.
 extern const wchar_t kUninstallKey[];       // HKLM ...\Uninstall\ZanticGC

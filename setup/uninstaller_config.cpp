@@ -47,6 +47,11 @@ void InstallManifest::NoteContainingFolder(const std::wstring& path) {
 
 Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::Value& packageConfig,
                                    const std::wstring& installFolder, int channel) {
+  return BuildUninstallerConfig(manifest, ReadPackageConfig(packageConfig), installFolder, channel);
+}
+
+Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const PackageConfig& package,
+                                   const std::wstring& installFolder, int channel) {
   Json::Value config(Json::objectValue);
   config["files"] = EncodedList(manifest.Files());
   config["folders"] = EncodedList(manifest.Folders());
@@ -54,10 +59,9 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::
   config["channel"] = channel;
   Json::Value setup(Json::objectValue);
   setup["root"] = EncodePath(installFolder);
-  const bool isObject = packageConfig.isObject();
-  setup["shortcut"] = isObject && packageConfig.isMember("shortcut") ? packageConfig["shortcut"] : Json::Value();
+  setup["shortcut"] = package.shortcut;
   config["setup"] = setup;
-  if (isObject && packageConfig.isMember("uninstrun")) config["uninstrun"] = packageConfig["uninstrun"];
+  if (package.hasUninstrun) config["uninstrun"] = package.uninstrun;
   return config;
 }
 

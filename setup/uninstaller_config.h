@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/package_config.h"
+
 std::string EncodePath(const std::wstring& path);
 // Empty for text that is not Base64 or not UTF-8.
 std::wstring DecodePath(const std::string& encoded);
@@ -42,6 +44,8 @@ class InstallManifest {
 // "folders", "mode" 0, "setup" with "root" and a copy of the package's
 // "shortcut" (null when it had none), and "uninstrun" when the package has it.
 Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::Value& packageConfig,
+                                   const std::wstring& installFolder, int channel);
+Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const PackageConfig& package,
                                    const std::wstring& installFolder, int channel);
 
 // The configuration of an uninstaller file: the JSON object of its payload.

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "setup/install_errors.h"
+#include "setup/package_config.h"
 #include "setup/package_reader.h"
+#include "setup/uninstaller_config.h"
 #include "sys/json_text.h"
 #include "setup/payload_format.h"
 #include "tests/common/test_support.h"
@@ -99,6 +101,54 @@ TEST(PackageReader, ConfigurationAccessors) {
   EXPECT_FALSE(ConfigCommands(config, "instoptions", commands));
   EXPECT_FALSE(ConfigCommands(config, "uninstrun", commands));
   EXPECT_EQ(ConfigLastRun(Json::Value(Json::objectValue)), L"");
+}
+
+TEST(PackageConfigRecord, ReadsOddValuesOnce) {
+  const struct {
+    const char* label;
+    const char* json;
+    const wchar_t* lastRun;
+    size_t desktop, taskbar, instOptions, instRun;
+    bool instrunKept, shortcutKept, hasUninstrun;
+  } cases[] = {
+      {"not an object", "[1,2]", L"", 0, 0, 0, 0, false, false, false},
+      {"empty object", "{}", L"", 0, 0, 0, 0, false, false, false},
+      {"lastrun of the wrong type", R"({"lastrun":5})", L"", 0, 0, 0, 0, false, false, false},
+      {"shortcut not an object is still copied", R"({"shortcut":[1]})", L"", 0, 0, 0, 0, false, true, false},
+      {"lists of the wrong type", R"({"shortcut":{"desktop":{},"taskbar":"x"}})", L"", 0, 0, 0, 0, false, true, false},
+      {"names that are paths are skipped",
+       R"({"shortcut":{"desktop":[{"name":"a/b","file":"x"},{"name":"ok","file":"x"}],"taskbar":[{"name":"c:d"}]}})",
+       L"", 1, 0, 0, 0, false, true, false},
+      {"commands: strings only",
+       R"({"instoptions":["a",1,null,"b"],"instrun":[true,"c"],"uninstrun":"not a list"})", L"", 0, 0, 2, 1, true,
+       false, true},
+      {"instrun not a list is kept as given but runs nothing", R"({"instrun":"x.exe","lastrun":"p.exe"})", L"p.exe",
+       0, 0, 0, 0, true, false, false},
+      {"null uninstrun is present", R"({"uninstrun":null})", L"", 0, 0, 0, 0, false, false, true},
+  };
+  for (const auto& c : cases) {
+    Json::Value config;
+    ASSERT_TRUE(ParseJson(c.json, config)) << c.label;
+    const PackageConfig package = ReadPackageConfig(config);
+    EXPECT_EQ(package.lastRun, c.lastRun) << c.label;
+    EXPECT_EQ(package.desktop.size(), c.desktop) << c.label;
+    EXPECT_EQ(package.taskbar.size(), c.taskbar) << c.label;
+    EXPECT_EQ(package.instOptions.size(), c.instOptions) << c.label;
+    EXPECT_EQ(package.instRun.size(), c.instRun) << c.label;
+    EXPECT_EQ(!package.instrun.isNull(), c.instrunKept) << c.label;
+    EXPECT_EQ(!package.shortcut.isNull(), c.shortcutKept) << c.label;
+    EXPECT_EQ(package.hasUninstrun, c.hasUninstrun) << c.label;
+    EXPECT_EQ(package.settings.theme, L"default") << c.label;
+    // The uninstaller configuration copies "shortcut" and "uninstrun" as given.
+    const Json::Value written = BuildUninstallerConfig(InstallManifest(), package, L"C:\\P", 1);
+    const bool object = config.isObject();
+    EXPECT_EQ(written["setup"]["shortcut"], object && config.isMember("shortcut") ? config["shortcut"] : Json::Value())
+        << c.label;
+    EXPECT_EQ(written.isMember("uninstrun"), c.hasUninstrun) << c.label;
+    if (c.hasUninstrun) {
+      EXPECT_EQ(written["uninstrun"], config["uninstrun"]) << c.label;
+    }
+  }
 }
 
 TEST(ArchiveLocator, CodesForFilesOnDisk) {

@@ -1,10 +1,9 @@
 #include "ui/skin/skin_description.h"
 
-#include <json/reader.h>
+#include "sys/json_text.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 int SkinInt(const Json::Value& value) {
   if (value.isBool()) return value.asBool() ? 1 : 0;
@@ -30,11 +29,7 @@ const Json::Value* SkinMember(const Json::Value* node, std::string_view key) {
 
 void ParseSkinDescription(std::string_view text, Json::Value& out) {
   out = Json::Value();
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  // No error text: the reader's message formatter can read past the end.
-  reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
+  ParseJsonPrefix(text, out);
 }
 
 const Json::Value* FindSkinNode(const Json::Value* start, const char* path) {

@@ -6,7 +6,7 @@
 #include "ui/skin/skin_description.h"
 #include "ui/skin/uir_package.h"
 
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <cmath>
 #include <cstdlib>
