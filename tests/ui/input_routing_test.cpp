@@ -123,6 +123,32 @@ TEST_F(InputRouting, PressOnOneReleaseOnAnotherClicksTheSecond) {
   EXPECT_EQ(host_.GetFocusChild(), a_) << "the focus moves only on presses";
 }
 
+TEST_F(InputRouting, TheReleasePointDecidesTheClickWhenNoMoveCameBeforeIt) {
+  // The release arrives with a point the last move did not show: on the
+  // neighbour, then outside the window (the pointer left it while pressed).
+  const struct {
+    const char* label;
+    LPARAM releasePoint;
+    EventLog clicks;
+  } cases[] = {
+      {"released on the neighbour", MAKELPARAM(130, 30), {"b:click"}},
+      {"released outside the window", MAKELPARAM(0xFFFB, 30), {}},
+  };
+  int x = 50;
+  for (const auto& c : cases) {
+    MoveTo(x++, 30);  // a real move each time, back onto the first button
+    ASSERT_TRUE(PumpUntil([&] { return host_.DeepestHovered() == a_; })) << c.label;
+    log_.clear();
+    SendMessageW(host_.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
+    SendMessageW(host_.GetHwnd(), WM_LBUTTONUP, 0, c.releasePoint);
+    EventLog clicks;
+    for (const auto& e : log_)  // the elements' clicks; the host's own is not in question here
+      if (e.find(":click") != std::string::npos && e.compare(0, 5, "host:") != 0) clicks.push_back(e);
+    EXPECT_EQ(clicks, c.clicks) << c.label;
+    EXPECT_FALSE(a_->IsHovered()) << c.label;
+  }
+}
+
 TEST_F(InputRouting, DisabledElementIsHoveredButGetsNoPressClickOrWheel) {
   Click(50, 30);
   ASSERT_TRUE(WaitFor("a:click"));

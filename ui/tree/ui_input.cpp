@@ -89,7 +89,10 @@ LRESULT UIObject::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = DefaultProc(WM_LBUTTONUP, wParam, lParam);
   POINT point = PointFromLParam(lParam);
   // The element under the pointer at release gets the click, wherever the
-  // press began.
+  // press began. The hover chain is brought to the release point first: the
+  // last move seen may be older (the pointer left the window, or a move was
+  // still on its way), and a release outside an element is no click on it.
+  Track(this, wParam, &point);
   UIObject* deepest = DeepestHovered();
   if (!deepest) {
     OnClick(wParam, &point);
