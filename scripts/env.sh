@@ -28,4 +28,7 @@ else
 fi
 export WINEPREFIX=${WINEPREFIX:-$CORVANE_BUILD_DIR/wineprefix-$CORVANE_RUN_ARCH}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No menu entries on this machine for the shortcuts the tests make: Wine's
+# menu builder reads each new Start-menu link in the background, and an
+# uninstall that deletes the folder at that moment fails to remove it.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
