@@ -80,7 +80,7 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
   const HRESULT com = CoInitialize(nullptr);
   for (const ShortcutEntry& entry : package.desktop) {
     ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
+    if (FAILED(CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
     link->SetPath(TargetOf(job, entry).c_str());
     link->SetDescription(entry.name.c_str());
     ComPtr<IPersistFile> file;

@@ -26,7 +26,7 @@ std::wstring WorkingFolderOf(const std::wstring& target) {
 
 bool SaveShellLink(const std::wstring& target, const std::wstring& shortcutFile) {
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+  if (FAILED(CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
   ComPtr<IPersistFile> file;
   if (FAILED(link.As(&file))) return false;
   if (FAILED(link->SetPath(target.c_str()))) return false;
