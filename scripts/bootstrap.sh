@@ -84,4 +84,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$CORVANE_WINESERVER" -w
   [ -f "$WINEPREFIX/system.reg" ] || { echo "bootstrap: Wine prefix could not be made" >&2; exit 1; }
 fi
+# No window manager runs on the test display, yet Wine hands it the popups
+# it deems managed and, when one is destroyed, waits 2 s for a manager to
+# withdraw it: the frame and its four shadows took 10 s to close. Wine places
+# the windows itself.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+  "$CORVANE_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+fi
 echo "bootstrap: done (programs run as $CORVANE_RUN_ARCH under Wine)"

@@ -15,6 +15,7 @@ import base64
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -125,8 +126,15 @@ def find_window(name, timeout=60, besides=()):
     return found[0] if found else None
 
 
-def window_gone(window, timeout=60):
-    return wait_for(lambda: window not in xdotool("search", "--onlyvisible", "--name", "").split(), timeout)
+def window_gone(window, title, timeout=60):
+    """The window found under `title` is no longer shown. The display reuses
+    the number of a closed program's window for the next program's (the
+    launcher's window can come back under the installer's number at once), so
+    a visible window under another title counts as gone too."""
+    def gone():
+        return (window not in xdotool("search", "--onlyvisible", "--name", "").split() or
+                not re.search(title, xdotool("getwindowname", window)))
+    return wait_for(gone, timeout)
 
 
 def origin(window):
@@ -278,7 +286,7 @@ def install_session(work, installer, folder, shots):
         shots("install-3-invalid-folder.png", window)
         xdotool("windowfocus", "--sync", box)
         xdotool("key", "Return")
-        window_gone(box, 10)
+        window_gone(box, "^Error$", 10)
     settle()
     check(not on_quick_page(window) and process.poll() is None, "and the custom page stays")
 
@@ -294,7 +302,7 @@ def install_session(work, installer, folder, shots):
     click(window, TRY_NOW)
     launcher = find_window("手游助手", 30, besides=before)
     check(launcher is not None, "\"立即体验\" starts the installed product")
-    check(window_gone(window, 30), "and closes the installer")
+    check(window_gone(window, "^Corvane$", 30), "and closes the installer")
     close_launcher()
     process.wait(60)
 
@@ -313,7 +321,7 @@ def failure_session(installer, shots):
     if box:
         xdotool("windowfocus", "--sync", box)
         xdotool("key", "Return")
-        window_gone(box, 10)
+        window_gone(box, "^Error$", 10)
     time.sleep(1)
     shots("install-6-failure.png", window)
     click(window, RETRY)
@@ -338,7 +346,7 @@ def close_during_install_session(installer):
     settle()
     click(window, QUICK_INSTALL)
     click(window, CLOSE_BUTTON)
-    check(window_gone(window, 120), "the close button closes the installer during the installation")
+    check(window_gone(window, "^Corvane$", 120), "the close button closes the installer during the installation")
     process.wait(60)
     folder = unix_path("C:\\GuiClose\\Orvell\\ZanticGC")
     complete = all(os.path.exists(os.path.join(folder, name))
@@ -374,7 +382,7 @@ def uninstall_session(folder, shots):
     time.sleep(2)
     shots("uninstall-3-done.png", window)
     click(window, DONE)
-    check(window_gone(window, 30), "\"卸载完成\" closes the uninstaller")
+    check(window_gone(window, "^Corvane$", 30), "\"卸载完成\" closes the uninstaller")
 
 
 def collect_only(log):

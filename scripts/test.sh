@@ -30,10 +30,15 @@ source "$here/xvfb.sh"
 # Start the prefix's own services once, before test programs start in
 # parallel (two first starts at the same moment can hang one of them).
 "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+# The same for the desktop process, which the first program with a window
+# would start otherwise: it would inherit that test's output pipe, and ctest
+# waits for the pipe to close, so that test "ran" until the desktop ended at
+# the next quiet moment (36 to 300 s). Started here with no output, it lives
+# until the end of the run; the second call returns once it is ready.
+("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+"$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 
 cd "$CORVANE_RUN_BUILD_DIR"
-# A test program that hangs past its time limit gets one more run: in full
-# parallel runs one Wine process (the first thread test) has hung at the same
-# point twice, and passes whenever it runs again. Failed assertions are never
-# retried.
+# A test program that hangs past its time limit gets one more run. Failed
+# assertions are never retried.
 ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 --repeat after-timeout:2 "$@"

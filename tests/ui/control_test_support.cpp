@@ -86,9 +86,27 @@ namespace {
 void SendMouse(DWORD flags, int x = 0, int y = 0) { tree_testing::SendMouseInput(flags, x, y); }
 void SendKey(WORD virtualKey, bool up) { tree_testing::SendKeyInput(virtualKey, up); }
 
+// Where the script last put the pointer. A button goes down and up at that
+// point, carried by the button input itself: under load the display server's
+// echo of an earlier pointer move can arrive late and put the system's cursor
+// back on an earlier spot, and a bare button input would land there.
+std::atomic<bool> pointerScripted{false};
+std::atomic<int> scriptedX{0}, scriptedY{0};
+
+void SendButton(DWORD buttonFlag) {
+  if (!pointerScripted) {
+    SendMouse(buttonFlag);
+    return;
+  }
+  SendMouse(buttonFlag | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, scriptedX, scriptedY);
+}
+
 }  // namespace
 
 void MoveMouse(int x, int y) {
+  scriptedX = x;
+  scriptedY = y;
+  pointerScripted = true;
   SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
   PumpUntil([&] {
     POINT at{};
@@ -99,12 +117,12 @@ void MoveMouse(int x, int y) {
 }
 
 void LeftDown() {
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendButton(MOUSEEVENTF_LEFTDOWN);
   PumpPending();
 }
 
 void LeftUp() {
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  SendButton(MOUSEEVENTF_LEFTUP);
   PumpPending();
 }
 
