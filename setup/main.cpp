@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <utility>
+
 #include "setup/app/corvane_app.h"
+#include "setup/app/prepared_run.h"
+#include "setup/app/quiet_run.h"
 #include "sys/dll_search.h"
 
 namespace {
@@ -9,5 +13,8 @@ CHCorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
   RestrictDllSearchToSystem32();
+  PreparedRun run = PrepareRun();
+  if (run.quiet) return RunQuietly(run);
+  theApp.SetPreparedRun(std::move(run));
   return RunApplication(instance, previous, commandLine, showCommand);
 }

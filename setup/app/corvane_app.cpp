@@ -12,8 +12,8 @@ CHCorvaneApp::~CHCorvaneApp() = default;
 
 bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
-  window_ = std::make_unique<CLHubframe>();
-  // Creating the window runs its whole creation step (and, quietly, the work).
+  window_ = std::make_unique<CLHubframe>(std::move(run_));
+  // Creating the window runs its whole creation step.
   const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
                                        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
                                        WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -22,11 +22,8 @@ bool CHCorvaneApp::InitInstance() {
     window_.reset();
     return false;
   }
-  // A quiet run never shows its window.
-  if (!window_->IsQuiet()) {
-    ShowWindow(window_->GetHwnd(), GetShowCommand());
-    UpdateWindow(window_->GetHwnd());
-  }
+  ShowWindow(window_->GetHwnd(), GetShowCommand());
+  UpdateWindow(window_->GetHwnd());
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "setup/app/prepared_run.h"
 #include "ui/core/app.h"
 
 class CLHubframe;
@@ -16,7 +17,11 @@ class CHCorvaneApp : public CHApp {
   bool ExitInstance() override;
   CHWindow* GetMainWnd() override;
 
+  // What the start-up found, for the window; set before InitInstance.
+  void SetPreparedRun(PreparedRun run) { run_ = std::move(run); }
+
  private:
+  PreparedRun run_;
   bool comInitialized_ = false;
   std::unique_ptr<CLHubframe> window_;
 };

@@ -86,6 +86,8 @@ std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
   return InstallFolderBelow(GetProgramFilesFolder());
 }
 
+bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
+
 void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath) {
   if (GetFileAttributesW(uninstallerPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   MoveFileExW(uninstallerPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -35,6 +35,10 @@ bool SamePath(const std::wstring& a, const std::wstring& b);
 // still exists, else "<Program Files>\Orvell\ZanticGC".
 std::wstring InitialInstallFolder(const std::wstring& folderArgument);
 
+// The installation folder is usable: it has a drive or share root and
+// exists or could be created.
+bool PrepareInstallFolder(const std::wstring& folder);
+
 // For the uninstaller that waited for its relocated copy: Windows keeps the
 // file of a running program, so the copy may not have been able to delete
 // it. Marks the file, and its folder when nothing else is left in it, for

@@ -6,7 +6,7 @@
 #include "sys/gdi_helpers.h"
 #include "ui/skin/ui_resource.h"
 
-CLHubframe::CLHubframe() : skin_(std::make_unique<UIResource>()) {
+CLHubframe::CLHubframe(PreparedRun run) : run_(std::move(run)), skin_(std::make_unique<UIResource>()) {
   report_.operation = 1;
   report_.version = 0;
   report_.lValue = 1;
@@ -105,5 +105,5 @@ void CLHubframe::PostOperationFailed() {
 }
 
 void CLHubframe::ShowError(const wchar_t* text) {
-  if (!quiet_) MessageBoxW(hwnd_, text, nullptr, MB_ICONERROR);
+  MessageBoxW(hwnd_, text, nullptr, MB_ICONERROR);
 }

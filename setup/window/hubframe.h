@@ -1,8 +1,7 @@
 #pragma once
-// CLHubframe: the one window of the installer and of the uninstaller. Its
-// creation step takes the program from its start to the pages (or, quietly,
-// to the end of the work); it drives the install and uninstall engines as
-// their IEngineHost.
+// CLHubframe: the one window of the interactive installer and uninstaller.
+// Its creation step takes what the start-up found to the pages; it drives the
+// install and uninstall engines as their IEngineHost.
 
 #include <json/value.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/app/prepared_run.h"
 #include "setup/engine_host.h"
 #include "ui/core/thread.h"
 #include "ui/frame/frame_window.h"
@@ -25,17 +25,13 @@ class CXEdit;
 class CXEditCtrl;
 class CLShadwWnd;
 
-// The installation folder is usable: it has a drive or share root and
-// exists or could be created.
-bool PrepareInstallFolder(const std::wstring& folder);
-
 class CLHubframe : public UIFrameWindow, public IEngineHost {
  public:
   // Window size of every page.
   static constexpr int kWidth = 528;
   static constexpr int kHeight = 348;
 
-  CLHubframe();
+  explicit CLHubframe(PreparedRun run);
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -46,10 +42,6 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   void Paint(HDC dc, const RECT* elementRect, const RECT* clip) override;
   void OnTimerFired(UINT_PTR timerId) override;
   LRESULT OnChildNotify(UIObject* sender, UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  bool IsQuiet() const { return quiet_; }
-  // The process exit code of a quiet run: 0 or the installation error code.
-  int QuietExitCode() const { return quietExitCode_; }
 
   // --- IEngineHost ---
   bool IsUninstallMode() const override { return mode_ == 0; }
@@ -100,6 +92,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   bool WorkRunning() const;
 
   // Fields, in the order the window keeps them.
+  PreparedRun run_;
   std::wstring installFolder_;
   int mode_ = 1;
   std::unique_ptr<UIResource> skin_;
@@ -133,7 +126,6 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   UIButton* doneButton_ = nullptr;
   UICheckBox* reasonBoxes_[5] = {};
   CXEditCtrl* otherReasonBox_ = nullptr;
-  bool quiet_ = false;
   int channel_ = 30001;
   std::wstring theme_;
   std::wstring launchPath_;
@@ -155,5 +147,4 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // work has ended, so that no half-written installation is left behind.
   bool closeRequested_ = false;
   bool uninstallRunning_ = false;
-  volatile LONG quietExitCode_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "setup/app/command_line.h"
+#include "setup/app/start_up.h"
 #include "sys/folder_picker.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -60,8 +61,7 @@ void CLHubframe::CreateShadows() {
 }
 
 void CLHubframe::PlaceShadows(const WINDOWPOS& position) {
-  // A quiet run shows nothing, its shadows included.
-  if (quiet_ || !leftShadow_) return;
+  if (!leftShadow_) return;
   CLShadwWnd* const shadows[4] = {leftShadow_.get(), topShadow_.get(), rightShadow_.get(), bottomShadow_.get()};
   ::PlaceShadows(hwnd_, &position, shadows);
 }
@@ -138,8 +138,7 @@ void CLHubframe::StartInstall(UIPane* fromPage) {
 // --- Page transitions ---
 
 void CLHubframe::StartTransition(UIPane* from, UIPane* to, bool forward) {
-  // A quiet run has no pages to show.
-  if (quiet_ || !from || !to) return;
+  if (!from || !to) return;
   {
     CHLockGuard guard(queueLock_);
     transitionQueue_.push_back(new Transition{from, to, forward});

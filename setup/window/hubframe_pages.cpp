@@ -2,8 +2,8 @@
 // package places and draws them.
 #include "setup/window/hubframe.h"
 
+#include "setup/app/default_choices.h"
 #include "sys/os_version.h"
-#include "sys/reg_key.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/control_factory.h"
@@ -41,15 +41,6 @@ UICheckBox* MakeCheckBox(IResource* skin, UIObject* parent, const wchar_t* text,
 }
 
 void MakePicture(IResource* skin, UIObject* page, const char* path) { Make<UIPane>(kKindPane, skin, page, path); }
-
-// The emulator that the product installs marks the machines where the user
-// came for it: there its removal is offered ticked.
-bool EmulatorPreset() {
-  RegKey key;
-  DWORD channel = 0;
-  return key.Open(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell\\ZanticAVM", RegKey::kReadAccess) == ERROR_SUCCESS &&
-         key.ReadDword(L"Channel", channel) == ERROR_SUCCESS && channel == 28012;
-}
 
 }  // namespace
 
@@ -90,15 +81,12 @@ void CLHubframe::BuildInstallPages() {
   licenceLink_ = MakeButton(skin, customPage_, "MainWindow/WordBtn2", L"用户许可协议");
   licenceLink_->SetBounds(405, 115, 80, 12);
   browseButton_ = MakeButton(skin, customPage_, "MainWindow/ButtonBrowser", L"浏览");
-  desktopBox_ = MakeCheckBox(skin, customPage_, L"创建桌面图标", 54, 115, 120, true);
+  desktopBox_ = MakeCheckBox(skin, customPage_, L"创建桌面图标", 54, 115, 120, DesktopShortcutsByDefault());
   backButton_ = MakeButton(skin, customPage_, "MainWindow/ReturnBtn", L"返回");
   backButton_->SetBounds(10, 275, 50, 16);
-  quickLaunchBox_ = MakeCheckBox(skin, customPage_, L"添加到快速启动栏", 210, 115, 120, true);
+  quickLaunchBox_ = MakeCheckBox(skin, customPage_, L"添加到快速启动栏", 210, 115, 120, QuickLaunchByDefault());
   // Windows 10 has no Quick Launch bar.
-  if (IsWindows10()) {
-    quickLaunchBox_->SetCheck(false);
-    quickLaunchBox_->SetVisible(false);
-  }
+  if (IsWindows10()) quickLaunchBox_->SetVisible(false);
   customPage_->SetVisible(false);
 
   progressPage_ = AddPage(true);
@@ -165,7 +153,7 @@ void CLHubframe::BuildUninstallPages() {
   doneButton_ = MakeButton(skin, uninstallDonePage_, "MainWindow/PublishBtn", L"卸载完成");
   uninstallDonePage_->SetVisible(false);
 
-  if (EmulatorPreset()) {
+  if (EmulatorRemovalByDefault()) {
     emulatorBox_->SetCheck(true);
     deleteDataBox_->SetCheck(true);
     deleteDataBox_->SetEnabled(true);

@@ -23,18 +23,9 @@ void CLHubframe::StartWork() {
   if (progressTimer_) UIObject::KillTimer(this, progressTimer_);
   progressTimer_ = UIObject::SetTimer(this, kProgressIntervalMs, this);
   if (!IsUninstallMode()) {
-    // The install button checks and creates the folder before the work; a
-    // quiet run must not unpack into a folder relative to wherever it was
-    // started either.
-    if (quiet_ && !PrepareInstallFolder(installFolder_)) {
-      InterlockedExchange(&quietExitCode_, ERROR_BAD_PATHNAME);
-      return;
-    }
+    // The install button has checked and created the folder.
     report_.operation = 1;
     if (!workerThread_.IsRunning()) workerThread_.Start([this](CHThread*) { InstallThreadRoutine(); });
-    // A quiet run has nothing else to do; the window's messages are still
-    // dispatched so that nothing the worker sends to it can hang.
-    if (quiet_) workerThread_.WaitWithMessages();
     return;
   }
   report_.operation = 2;
@@ -48,8 +39,6 @@ void CLHubframe::StartWork() {
   if (closeRequested_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
-
 void CLHubframe::InstallThreadRoutine() {
   InstallJob job;
   job.installerPath = GetModulePath();
@@ -60,9 +49,6 @@ void CLHubframe::InstallThreadRoutine() {
   const int result = RunInstallWorker(*this, job, outcome);
   launchPath_ = outcome.launchPath;
   instrunCopy_ = outcome.instrun;
-  // A quiet run ends with the result, so that scripts can tell failure from
-  // success.
-  InterlockedExchange(&quietExitCode_, result);
   if (result == 0) return;
   ReportInstallFailure(*this, result);
   const auto message = errorTable_.find(result);

@@ -14,6 +14,7 @@
 #include "setup/uninstaller_config.h"
 #include "sys/base64.h"
 #include "sys/known_folders.h"
+#include "sys/os_version.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
@@ -107,6 +108,8 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey));
   EXPECT_TRUE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
   EXPECT_TRUE(PathExists(ShortcutPath(StartMenuFolder(), kName)));
+  // The pages' preset choices: the Quick Launch link where Windows has the bar.
+  EXPECT_EQ(PathExists(ShortcutPath(GetQuickLaunchFolder(), kName)), !IsWindows10());
   auto paths = stats.Paths();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_NE(paths[0].find("&plat=30&op=1&v=0&l=1&c=30055&md5="), std::string::npos) << paths[0];
@@ -129,6 +132,7 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
   EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
   EXPECT_FALSE(PathExists(StartMenuFolder()));
+  EXPECT_FALSE(PathExists(ShortcutPath(GetQuickLaunchFolder(), kName)));
   paths = stats.Paths();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_NE(paths[1].find("&plat=30&op=2&v=0&l=1&c=30055&md5="), std::string::npos) << paths[1];
@@ -200,8 +204,12 @@ TEST_F(QuietRun, HostileArchivesEndWithCode8AndLeaveNothingAnywhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string zip = MakeZip({{"bin/", ""}, {"bin/a.dll", "a"}, {c.name, std::string(3000, 'c')}});
-    if (c.method >= 0) ASSERT_TRUE(SetMethod(zip, 2, static_cast<uint16_t>(c.method)));
-    if (c.flags >= 0) ASSERT_TRUE(SetFlags(zip, 2, static_cast<uint16_t>(c.flags)));
+    if (c.method >= 0) {
+      ASSERT_TRUE(SetMethod(zip, 2, static_cast<uint16_t>(c.method)));
+    }
+    if (c.flags >= 0) {
+      ASSERT_TRUE(SetFlags(zip, 2, static_cast<uint16_t>(c.flags)));
+    }
     if (c.brokenHeader) zip[zip.rfind(std::string("PK\x03\x04", 4)) + 3] = '\x09';
     EXPECT_EQ(InstallArchiveQuietly(zip), 8u);
     EXPECT_TRUE(FolderListing(folder).empty()) << "the installation folder keeps nothing";

@@ -21,12 +21,13 @@ struct DrawDibOwner {
   }
 };
 
+// Opened at the first stretch, not at start-up: the video library brings the
+// common controls with it, whose start asks for the desktop, and a quiet
+// run, which draws nothing, would wait for the desktop process to start.
 DrawDibOwner& TheDrawDib() {
   static DrawDibOwner owner;
   return owner;
 }
-// Opened at start-up rather than at the first stretch.
-const DrawDibOwner& kDrawDibAtStartup = TheDrawDib();
 
 int StrideOf(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The installer's steps before any window: the elevated relaunch, the
+// package check, the uninstaller's move to the temporary folder and the
+// command line. A quiet run goes on without a window; an interactive one
+// hands what was found here to the window.
+
+#include <json/value.h>
+
+#include <string>
+
+#include "setup/app/command_line.h"
+#include "setup/package_config.h"
+
+struct PreparedRun {
+  std::wstring ownPath;      // the running program's file
+  PackageSettings settings;  // "mode", "channel", "theme", "quiet"
+  Json::Value config;        // the whole package configuration
+  CommandLineOptions options;
+  bool quiet = false;        // "/q" on the command line or "quiet" in the package
+};
+
+// Runs the steps in that order. Ends the process where a step says so: after
+// a relaunch (elevated, or the uninstaller from its temporary copy), with the
+// started instance's exit code when the run is quiet; and after a package
+// that fails its check, with its message unless the package asks for quiet.
+PreparedRun PrepareRun();

@@ -1,0 +1,62 @@
+// The engines' headers need Windows Sockets before the other Windows headers.
+#include <winsock2.h>
+
+#include "setup/app/quiet_run.h"
+
+#include <objbase.h>
+
+#include "setup/app/default_choices.h"
+#include "setup/app/start_up.h"
+#include "setup/install_worker.h"
+#include "setup/uninstall_sequence.h"
+
+namespace {
+
+// The engines' host when nobody watches: the choices as the pages preset
+// them, no status line, no progress bar, no window to tell.
+class QuietHost : public PlainEngineHost {
+ public:
+  void SetStatusText(const std::wstring&) override {}
+  void SetProgressPosition(int) override {}
+  void SetProgressTarget(int) override {}
+  void PostOperationDone() override {}
+  void PostOperationFailed() override {}
+};
+
+int Install(const PreparedRun& run, QuietHost& host) {
+  host.desktop = DesktopShortcutsByDefault();
+  host.quickLaunch = QuickLaunchByDefault();
+  InstallJob job;
+  job.installerPath = run.ownPath;
+  job.installFolder = InitialInstallFolder(run.options.folderArgument);
+  job.config = run.config;
+  job.theme = run.settings.theme;
+  // Nothing is unpacked into a folder relative to wherever the run started.
+  if (!PrepareInstallFolder(job.installFolder)) return ERROR_BAD_PATHNAME;
+  host.report.operation = 1;
+  InstallOutcome outcome;
+  const int result = RunInstallWorker(host, job, outcome);
+  if (result != 0) {
+    ReportInstallFailure(host, result);
+    SignalInstallFailure(host);
+  }
+  return result;
+}
+
+int Uninstall(QuietHost& host) {
+  host.uninstallMode = true;
+  host.emulator = host.gameData = EmulatorRemovalByDefault();
+  host.report.operation = 2;
+  return RunUninstall(host, L"") ? 0 : 1;
+}
+
+}  // namespace
+
+int RunQuietly(const PreparedRun& run) {
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
+  QuietHost host;
+  host.report.channel = run.settings.channel;
+  const int code = run.settings.mode == 0 ? Uninstall(host) : Install(run, host);
+  if (com) CoUninitialize();
+  return code;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// A quiet run ("/q", or a package that asks for it): the install or the
+// uninstall with the pages' default choices and no window at all, so that
+// nothing is loaded or drawn that nobody sees.
+
+#include "setup/app/prepared_run.h"
+
+// The process exit code: for an install 0 or the installation error code
+// (ERROR_BAD_PATHNAME for a folder without a usable root), for an uninstall
+// 0, or 1 when the removal failed.
+int RunQuietly(const PreparedRun& run);
