@@ -3,8 +3,13 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 #include "net/http_agent.h"
 #include "net/machine_id.h"
+#include "net/proxy_settings.h"
 #include "net/report_text.h"
 #include "sys/conversion.h"
 #include "sys/json_text.h"
@@ -48,6 +53,21 @@ void SendAndForget(const std::string& pathWithQuery) {
 }
 
 }  // namespace
+
+void WarmUpReports() {
+  static std::atomic<bool> started{false};
+  StatsEndpoint endpoint;
+  if (!FindStatsEndpoint(endpoint) || started.exchange(true)) return;
+  try {
+    std::thread([] {
+      GetMachineId();
+      std::string settings;
+      ReadUserProxySettings(settings);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the first report does it all itself.
+  }
+}
 
 void ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error) {
   StatsEndpoint endpoint;

@@ -23,6 +23,13 @@ const long kReportFreshInstall = 1;
 const long kReportUninstall = 2;
 const long kReportInstallOver = 3;
 
+// Starts, on a thread of its own, what the first report of the process would
+// otherwise do first and what takes long the first time: the machine's
+// identifier and the user's proxy settings, with the libraries behind them.
+// Nothing is sent. The reports never wait for it beyond sharing its results;
+// calls after the first, and calls while reports are off, do nothing.
+void WarmUpReports();
+
 // Sends an event; the result is not reported back (nobody acts on it).
 void ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error);
 

@@ -13,6 +13,7 @@
 #include "setup/process_control.h"
 #include "setup/zip_stream_seek.h"
 #include "sys/conversion.h"
+#include "sys/file_state.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
 #include "sys/unique_handle.h"
@@ -102,29 +103,19 @@ using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
 
 UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfopen(path.c_str(), L"wb")); }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// True when the existing file at `path` could be opened for writing as the
-// extraction opens it, without changing it.
-bool IsWritable(const std::wstring& path) {
-  return UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-      .valid();
-}
-
 // Opens a target for writing, ending the programs that run or load that very
 // file, or else moving it aside to "<path>.old". A file that is there already
 // is kept (see KeptFiles) until the whole install has succeeded, never
 // truncated in place.
 UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, KeptFiles& kept) {
-  if (!Exists(path)) {
+  if (!FileOrFolderExists(path)) {
     UniqueCFile file = OpenForWriting(path);
     if (file) return file;
   }
-  bool writable = IsWritable(path);
+  bool writable = OpensForWriting(path);
   if (!writable && EndProcessesUsingFile(path)) {
     Sleep(kPauseAfterEnding);
-    writable = IsWritable(path);
+    writable = OpensForWriting(path);
   }
   if (writable) {
     // When no copy can be kept the file is written over as it always was.
@@ -137,7 +128,7 @@ UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, Kep
   // move failed it may name the copy an earlier attempt left there, which
   // goes as soon as a file is written.
   const std::wstring aside = path + L".old";
-  if (Exists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  if (FileOrFolderExists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
   MovedAsideSlot() = aside;
   return OpenForWriting(path);
 }
@@ -196,7 +187,7 @@ bool IsEmptyZip(const ProductArchiveRange& range) {
 // for a rollback.
 bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
   std::vector<std::wstring> missing;
-  for (std::wstring at = WithBackslashes(path); !at.empty() && !Exists(at); at = RealContainingFolder(at)) {
+  for (std::wstring at = WithBackslashes(path); !at.empty() && !FileOrFolderExists(at); at = RealContainingFolder(at)) {
     missing.push_back(at);
   }
   if (missing.empty()) return true;
@@ -300,7 +291,7 @@ bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring&
   std::wstring& aside = MovedAsideSlot();
   if (!aside.empty() && kept.IsKept(aside)) {
     aside.clear();
-  } else if (!aside.empty() && Exists(aside)) {
+  } else if (!aside.empty() && FileOrFolderExists(aside)) {
     DeleteFileW(aside.c_str());
     aside.clear();
   }

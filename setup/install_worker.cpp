@@ -46,6 +46,8 @@ std::wstring RegisteredUninstaller() {
 }
 
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
+  // Every way out of here ends with a report.
+  WarmUpReports();
   host.SetProgressTarget(50);
   InstallerArchive installer;
   ProductArchive archive;

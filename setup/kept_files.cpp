@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "setup/install_paths.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/path_compare.h"
 #include "sys/shell_file_ops.h"
@@ -11,8 +12,6 @@ namespace {
 
 const wchar_t kOwnerFile[] = L"owner";
 const wchar_t kHiddenSuffix[] = L".kept";
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -63,7 +62,7 @@ void RemoveLeftHiddenFolders(const std::wstring& nearFolder) {
     if (!IsFolder(found.dwFileAttributes) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const std::wstring folder = Joined(parent, found.cFileName);
     const std::wstring owner = Joined(folder, kOwnerFile);
-    if (Exists(owner) && !DeleteFileW(owner.c_str())) continue;  // its run still goes
+    if (FileOrFolderExists(owner) && !DeleteFileW(owner.c_str())) continue;  // its run still goes
     DeleteFolderTree(folder);
   } while (FindNextFileW(search.get(), &found));
 }

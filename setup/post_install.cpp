@@ -19,6 +19,7 @@
 #include "setup/package_reader.h"
 #include "setup/payload_format.h"
 #include "sys/file_contents.h"
+#include "sys/file_state.h"
 #include "sys/json_text.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -44,8 +45,6 @@ std::wstring TargetOf(const InstallJob& job, const ShortcutEntry& entry) {
   return job.installFolder + L"\\" + WithBackslashes(entry.file);
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::wstring SpecialFolderCreated(int csidl) {
   wchar_t path[MAX_PATH] = {};
   return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
@@ -54,14 +53,14 @@ std::wstring SpecialFolderCreated(int csidl) {
 void CreateDesktopShortcuts(const InstallJob& job, const PackageConfig& package) {
   for (const ShortcutEntry& entry : package.desktop) {
     const std::wstring target = TargetOf(job, entry);
-    if (!entry.name.empty() && !entry.file.empty() && Exists(target)) CreateDesktopShortcut(entry.name, target);
+    if (!entry.name.empty() && !entry.file.empty() && FileOrFolderExists(target)) CreateDesktopShortcut(entry.name, target);
   }
 }
 
 void CreateQuickLaunchShortcutsAndPins(const InstallJob& job, const PackageConfig& package) {
   for (const ShortcutEntry& entry : package.taskbar) {
     const std::wstring target = TargetOf(job, entry);
-    if (entry.name.empty() || entry.file.empty() || !Exists(target)) continue;
+    if (entry.name.empty() || entry.file.empty() || !FileOrFolderExists(target)) continue;
     CreateQuickLaunchShortcut(entry.name, target);
     if (IsNt6OrLater()) {
       const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
@@ -97,7 +96,7 @@ void RemoveShortcuts(const PackageConfig& package) {
   for (const ShortcutEntry& entry : package.taskbar) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
-    if (!Exists(link)) continue;
+    if (!FileOrFolderExists(link)) continue;
     if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
     DeleteFileW(link.c_str());
   }
@@ -113,7 +112,7 @@ bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long 
   const std::wstring path = UninstallerPath(job);
   if (bytes.empty()) return false;
   // An older uninstaller there is kept until this one is in place for good.
-  if (Exists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
+  if (FileOrFolderExists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
   return WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset);
 }
 
@@ -185,7 +184,7 @@ std::wstring StartMenuFolder() {
 
 DataFolder SharedDataFolderParts() {
   const std::wstring user = SpecialFolderCreated(CSIDL_APPDATA);
-  if (!user.empty() && Exists(user + L"\\" + kDataSubfolder)) return {user, kDataSubfolder};
+  if (!user.empty() && FileOrFolderExists(user + L"\\" + kDataSubfolder)) return {user, kDataSubfolder};
   const std::wstring common = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
   return common.empty() ? DataFolder() : DataFolder{common, kDataSubfolder};
 }

@@ -34,18 +34,6 @@ bool ProcessHasModule(DWORD processId, const std::wstring& path, Equal equal) {
 // module lists need not be taken for it.
 bool CanBeModulePath(const std::wstring& path) { return path.find_first_of(L"\\/") != std::wstring::npos; }
 
-// Calls `visit` for each module of a process.
-template <typename Visit>
-void ForEachModule(DWORD processId, Visit visit) {
-  UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-  if (!modules) return;
-  MODULEENTRY32W module = {};
-  module.dwSize = sizeof module;
-  for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
-    visit(module);
-  }
-}
-
 // The full path of a process's program; works across bitness, where a module
 // snapshot does not.
 std::wstring ProgramPathOf(HANDLE process) {
@@ -106,25 +94,6 @@ void EndProcessesByName(const std::wstring& pathOrName) {
     }
     return true;
   });
-}
-
-RunningProgramsSnapshot::RunningProgramsSnapshot() {
-  const DWORD self = GetCurrentProcessId();
-  ForEachProcess([&](const PROCESSENTRY32W& process) {
-    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return true;
-    UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
-    if (!handle) return true;
-    programPaths_.push_back(ProgramPathOf(handle.get()));
-    ForEachModule(process.th32ProcessID, [this](const MODULEENTRY32W& module) { programPaths_.push_back(module.szExePath); });
-    return true;
-  });
-}
-
-bool RunningProgramsSnapshot::MayUse(const std::wstring& path) const {
-  for (const std::wstring& used : programPaths_) {
-    if (IsSamePath(used, path)) return true;
-  }
-  return false;
 }
 
 bool EndProcessesUsingFile(const std::wstring& path) {

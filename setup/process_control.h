@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 // The emulator programs that the product starts, in the order they are ended.
 extern const wchar_t* const kEmulatorProcessNames[6];
@@ -27,21 +26,6 @@ void EndProcessesByName(const std::wstring& pathOrName);
 // of the same name in another folder is left alone. Paths are compared whole,
 // letter case aside, separators as written. True when one was found.
 bool EndProcessesUsingFile(const std::wstring& path);
-
-// The program and module paths of every running process (but this one),
-// taken once. Module lists are slow to take (under Wine a good part of a
-// second for all processes), so a run over many files asks this first and
-// calls EndProcessesUsingFile only for a file it names. A file it does not
-// name was not in use when it was taken.
-class RunningProgramsSnapshot {
- public:
-  RunningProgramsSnapshot();
-  // By the rule of EndProcessesUsingFile: the path is a program or module path.
-  bool MayUse(const std::wstring& path) const;
-
- private:
-  std::vector<std::wstring> programPaths_;
-};
 
 // Ends the running emulator programs, pausing 500 ms after each one found.
 void EndEmulatorProcesses();

@@ -18,6 +18,7 @@
 #include "setup/process_control.h"
 #include "setup/removal_scope.h"
 #include "setup/uninstaller_config.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/reg_key.h"
@@ -39,8 +40,6 @@ const wchar_t kStatusShortcuts[] = L"\x6B63\x5728\x5220\x9664\x5FEB\x6377\x65B9\
 const wchar_t kStatusFiles[] = L"\x6B63\x5728\x5220\x9664\x6587\x4EF6...";                   // 正在删除文件...
 const wchar_t kStatusEmulator[] = L"\x6B63\x5728\x5378\x8F7D\x6A21\x62DF\x5668...";          // 正在卸载模拟器...
 const wchar_t kStatusRegistry[] = L"\x6B63\x5728\x6E05\x7406\x6CE8\x518C\x8868...";          // 正在清理注册表...
-
-bool Exists(const std::wstring& path) { return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring ReadShortString(HKEY root, const wchar_t* path, const wchar_t* name) {
   RegKey key;
@@ -124,17 +123,17 @@ std::wstring SpecialFolderCreated(int csidl) {
 void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   host.SetStatusText(kStatusEmulator);
   const std::wstring uninstaller = ReadShortString(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey, L"UninstallString");
-  if (!Exists(uninstaller)) return;
+  if (!FileOrFolderExists(uninstaller)) return;
   std::wstring command;
   if (host.DeleteGameDataChosen()) {
     const std::wstring subfolder = L"\\Orvell\\ZanticGameCenter";
     std::wstring data = SpecialFolderCreated(CSIDL_APPDATA);
-    if (!Exists(data + subfolder)) data = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
-    if (!data.empty() && Exists(data + subfolder)) DeleteFolderTree(data + subfolder);
+    if (!FileOrFolderExists(data + subfolder)) data = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
+    if (!data.empty() && FileOrFolderExists(data + subfolder)) DeleteFolderTree(data + subfolder);
     if (!downloadFolder.empty()) {
       for (const wchar_t* part : {L"\\APK", L"\\Emulator"}) {
         std::wstring folder = WithoutDoubledBackslashes(downloadFolder + part);
-        if (Exists(folder)) DeleteFolderTree(folder);
+        if (FileOrFolderExists(folder)) DeleteFolderTree(folder);
       }
     }
     command = L"\"" + uninstaller + L"\" /udeletedata";
@@ -155,10 +154,14 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   // Only what lies inside the recorded installation folder is touched.
   const RemovalScope scope(installFolder);
   if (scope.Folder().empty()) return;
-  const RunningProgramsSnapshot running;
   for (const std::wstring& path : ConfigPathList(config, "files")) {
     if (!scope.Allows(path, false)) continue;
-    if (IsProgramFile(path) && running.MayUse(path) && EndProcessesUsingFile(path)) Sleep(kPauseAfterEnding);
+    // A program file that a process runs or has loaded does not open for
+    // writing: only then are the processes that use that very file looked
+    // for. (Listing every process's modules first costs more than the whole
+    // removal.)
+    if (IsProgramFile(path) && FileOrFolderExists(path) && !OpensForWriting(path) && EndProcessesUsingFile(path))
+      Sleep(kPauseAfterEnding);
     if (!keep || !keep->TakeAway(path, installFolder)) DeleteFileW(path.c_str());
   }
   RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder);
@@ -189,6 +192,8 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
     return false;
   }
 
+  // From here on the removal ends with a report.
+  WarmUpReports();
   ReportFields& report = host.Report();
   report.version = VersionOfInstallation(folder);
   std::wstring downloadFolder;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "setup/process_control.h"
+#include "sys/file_state.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
 
@@ -128,35 +129,31 @@ TEST(ProcessControl, FindsTheProgramThatLoadedADllByItsFullPath) {
   EXPECT_TRUE(helper.EndsWithCodeZero());
 }
 
-TEST(ProcessControl, OneSnapshotNamesTheProgramsAndModulesInUse) {
+// The removal asks the file itself whether a process holds it: a program
+// that runs and a library that is loaded do not open for writing, and open
+// again once their process has ended; other files open.
+TEST(ProcessControl, ARunningProgramAndALoadedLibraryDoNotOpenForWriting) {
   TempFolder temp;
   const std::wstring program = CopyHelper(temp, UniqueExeName(L"holder-"));
-  const std::wstring programName = program.substr(program.find_last_of(L'\\') + 1);
   const std::wstring dll = temp.Join(L"Hubframe.dll");
   ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
-  RunningHelper helper(program, dll);
-  ASSERT_TRUE(helper.ready);
-  std::wstring upper = dll, forward = dll;
-  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
-  for (auto& c : forward) c = c == L'\\' ? L'/' : c;
-  const struct {
-    std::wstring path;
-    bool inUse;
-  } cases[] = {
-      {program, true},
-      {dll, true},
-      {upper, true},
-      {L"C:\\Program Files\\Orvell\\ZanticGC\\" + programName, false},  // the same name elsewhere
-      {forward, false},
-      {L"Hubframe.dll", false},
-      {L"C:\\elsewhere\\Hubframe.dll", false},
-      {L"", false},
-  };
-  const RunningProgramsSnapshot snapshot;
-  for (const auto& c : cases) EXPECT_EQ(snapshot.MayUse(c.path), c.inUse) << Utf8(c.path);
-  EXPECT_TRUE(EndProcessesUsingFile(dll));
-  EXPECT_TRUE(helper.EndsWithCodeZero());
-  EXPECT_FALSE(RunningProgramsSnapshot().MayUse(dll));
+  const std::wstring plain = temp.Join(L"Vistrel.dll");
+  ASSERT_TRUE(CopyFileW(dll.c_str(), plain.c_str(), FALSE));
+  {
+    RunningHelper helper(program, dll);
+    ASSERT_TRUE(helper.ready);
+    EXPECT_FALSE(OpensForWriting(program));
+    EXPECT_FALSE(OpensForWriting(dll));
+    EXPECT_TRUE(OpensForWriting(plain)) << "the same library, not loaded";
+    EXPECT_TRUE(EndProcessesUsingFile(dll));
+    EXPECT_TRUE(helper.EndsWithCodeZero());
+  }
+  EXPECT_TRUE(OpensForWriting(program));
+  EXPECT_TRUE(OpensForWriting(dll));
+  EXPECT_FALSE(OpensForWriting(temp.Join(L"missing.dll")));
+  EXPECT_FALSE(FileOrFolderExists(temp.Join(L"missing.dll")));
+  EXPECT_TRUE(FileOrFolderExists(temp.path()));
+  EXPECT_FALSE(FileOrFolderExists(L""));
 }
 
 TEST(ProcessControl, EndByNameEndsEveryProcessOfThatNameOnly) {
