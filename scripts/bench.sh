@@ -73,12 +73,20 @@ winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
 "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
 trap '"$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+# The desktop process kept running across the runs, as Windows' desktop
+# always is. Otherwise Wine starts it for the first program that makes a
+# window or a COM apartment (both installers do) and ends it when that
+# program has ended: every run would pay for its start, 0.2 s or more.
+("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+"$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 run_wine() { "$CORVANE_WINE" "$@" </dev/null; }
 
-# --- Our installer, packed from the same tree.
+# --- Our installer, packed from the same tree. Its shortcuts are the ones
+# the NSIS script makes: one on the desktop and one in the Start menu (no
+# Quick Launch link and taskbar pin).
 shortcut_name="Zantic Bench"
 cat >"$work/config.json" <<EOF
-{"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"$shortcut_name"}],"taskbar":[{"file":"ZanticGC.exe","name":"$shortcut_name"}]},"theme":"default"}
+{"channel":30001,"lastrun":"ZanticGC.exe","mode":1,"shortcut":{"desktop":[{"file":"ZanticGC.exe","name":"$shortcut_name"}]},"theme":"default"}
 EOF
 # Ours is the real quiet installer: a packed Corvane.exe /q, and the
 # unins000.exe /q it leaves (which copies itself to %TEMP%\ZanticGC, starts

@@ -25,7 +25,10 @@ trap cleanup EXIT
 source "$here/xvfb.sh"
 
 # One Wine server for the whole run: each test program starts in
-# milliseconds instead of seconds.
+# milliseconds instead of seconds. One left from an earlier session (a
+# benchmark, a demo) goes first: its desktop may belong to another display,
+# or to none.
+"$CORVANE_WINESERVER" -k >/dev/null 2>&1 </dev/null || true
 "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
 # Start the prefix's own services once, before test programs start in
 # parallel (two first starts at the same moment can hang one of them).

@@ -201,8 +201,12 @@ TEST(Extraction, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Extraction x({{"a/", ""}, {"a/one.txt", "1"}, {c.name, std::string(3000, 'c')}});
-    if (c.method >= 0) ASSERT_TRUE(engine_testing::SetMethod(x.zip, 2, static_cast<uint16_t>(c.method)));
-    if (c.flags >= 0) ASSERT_TRUE(engine_testing::SetFlags(x.zip, 2, static_cast<uint16_t>(c.flags)));
+    if (c.method >= 0) {
+      ASSERT_TRUE(engine_testing::SetMethod(x.zip, 2, static_cast<uint16_t>(c.method)));
+    }
+    if (c.flags >= 0) {
+      ASSERT_TRUE(engine_testing::SetFlags(x.zip, 2, static_cast<uint16_t>(c.flags)));
+    }
     EXPECT_FALSE(x.Run());
     EXPECT_FALSE(x.opened);
     EXPECT_TRUE(x.FolderIsEmpty());
