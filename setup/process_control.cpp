@@ -115,6 +115,13 @@ bool EndProcessesUsingFile(const std::wstring& path) {
 }
 
 void EndEmulatorProcesses() {
+  // Usually none of them runs: one look at the process list tells.
+  bool anyRuns = false;
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    for (const wchar_t* name : kEmulatorProcessNames) anyRuns = anyRuns || EqualsIgnoringAsciiCase(process.szExeFile, name);
+    return !anyRuns;
+  });
+  if (!anyRuns) return;
   for (const wchar_t* name : kEmulatorProcessNames) {
     std::wstring nameToEnd;
     if (IsFileInUse(name, nameToEnd)) {

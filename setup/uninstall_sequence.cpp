@@ -89,7 +89,9 @@ void RemoveFile(const std::wstring& path, KeptFiles* keep, const std::wstring& i
 
 void RemoveTree(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder) {
   if (keep) keep->TakeAwayTree(path, installFolder);
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(path);
+  // The files are gone by now, so the folder is usually empty; the shell's
+  // tree deletion (slow) only for one that still holds something.
+  if (FileOrFolderExists(path) && !RemoveDirectoryW(path.c_str())) DeleteFolderTree(path);
 }
 
 void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstring& installFolder) {
@@ -192,8 +194,6 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
     return false;
   }
 
-  // From here on the removal ends with a report.
-  WarmUpReports();
   ReportFields& report = host.Report();
   report.version = VersionOfInstallation(folder);
   std::wstring downloadFolder;
@@ -205,6 +205,14 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
       downloadFolder = ReadShortString(HKEY_CURRENT_USER, kProductKey, L"DownloadPath");
     }
   }
+  // The event carries nothing that the removal changes: it goes out while
+  // the removal runs, and the feedback follows it at the end.
+  CHThread reporter;
+  const bool reporting =
+      uninstallerPath.empty() &&
+      reporter.Start([operation = report.operation, version = report.version, channel = report.channel](CHThread*) {
+        ReportEvent(operation, version, channel, 1, L"", 0);
+      });
   if (uninstallMode) {
     RegKey orvell;
     if (orvell.Open(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell", RegKey::kWriteAccess) == ERROR_SUCCESS) {
@@ -239,7 +247,11 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
   }
 
   if (uninstallerPath.empty()) {
-    ReportEvent(report.operation, report.version, report.channel, 1, L"", 0);
+    if (reporting) {
+      reporter.WaitWithMessages();
+    } else {
+      ReportEvent(report.operation, report.version, report.channel, 1, L"", 0);
+    }
     std::vector<std::wstring> texts;
     const std::wstring feedback = host.FeedbackText();
     if (!feedback.empty()) texts.push_back(feedback);

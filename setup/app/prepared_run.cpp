@@ -8,7 +8,6 @@
 #include "setup/package_reader.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
-#include "sys/shell_file_ops.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ PreparedRun PrepareRun() {
     if (!SamePath(run.ownPath, relocated)) {
       // Windows keeps the file of a running program: the uninstaller must
       // run from elsewhere to remove its own file and folder.
-      CopyPath(run.ownPath, relocated);
+      CopyFileW(run.ownPath.c_str(), relocated.c_str(), FALSE);
       if (IsNt6OrLater())
         RelaunchAndEnd(L"runas", relocated, parameters, SW_SHOWNORMAL, run.quiet, run.ownPath, true);
       RelaunchAndEnd(L"open", relocated, L"", SW_SHOW, run.quiet, run.ownPath, true);

@@ -41,8 +41,51 @@ bool NeedsElevatedRelaunch() {
   return CheckTokenMembership(full.get(), sid, &member) && member;
 }
 
+namespace {
+
+bool RunsElevated() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
+// Waits without limit for the process to end and stores its exit code.
+bool WaitForExitCode(HANDLE process, DWORD* exitCode) {
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process, &code)) return false;
+  if (exitCode) *exitCode = code;
+  return true;
+}
+
+bool StartDirectly(const std::wstring& program, const std::wstring& parameters, int show, bool wait,
+                   DWORD* exitCode) {
+  std::wstring commandLine = QuoteArgument(program) + parameters;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return false;
+  }
+  UniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  return !wait || WaitForExitCode(process.get(), exitCode);
+}
+
+}  // namespace
+
 bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters, int show,
                        bool wait, DWORD* exitCode) {
+  // A process that is elevated already gets nothing more from "runas" than
+  // the shell's lookups and a detour through its elevation service: it
+  // starts the program itself, which runs elevated as well.
+  if (lstrcmpW(verb, L"runas") == 0 && RunsElevated()) return StartDirectly(program, parameters, show, wait, exitCode);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
   info.fMask = wait ? SEE_MASK_NOCLOSEPROCESS : 0;
@@ -54,12 +97,7 @@ bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const s
   if (!ShellExecuteExW(&info)) return false;
   if (!wait) return true;
   UniqueHandle process(info.hProcess);
-  if (!process) return false;
-  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return false;
-  DWORD code = 0;
-  if (!GetExitCodeProcess(process.get(), &code)) return false;
-  if (exitCode) *exitCode = code;
-  return true;
+  return process && WaitForExitCode(process.get(), exitCode);
 }
 
 std::wstring RelocatedUninstallerPath() {

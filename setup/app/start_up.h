@@ -18,8 +18,10 @@ std::vector<std::wstring> CommandLineElements();
 bool NeedsElevatedRelaunch();
 
 // Starts `program` through the shell (verb "runas" or "open") with
-// `parameters`. With `wait`, waits without limit for it to end and stores
-// its exit code; false when it could not be started (or waited for).
+// `parameters`; "runas" from a process that is elevated already starts it
+// directly, elevated as well. With `wait`, waits without limit for it to end
+// and stores its exit code; false when it could not be started (or waited
+// for).
 bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters, int show,
                        bool wait, DWORD* exitCode);
 
