@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <vector>
@@ -145,6 +146,10 @@ void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   RunAndWait(command);
 }
 
+size_t SeparatorCount(const std::wstring& path) {
+  return static_cast<size_t>(std::count_if(path.begin(), path.end(), [](wchar_t c) { return c == L'\\' || c == L'/'; }));
+}
+
 bool IsProgramFile(const std::wstring& path) {
   const wchar_t* extension = PathFindExtensionW(path.c_str());
   return EqualsIgnoringAsciiCase(extension, L".exe") || EqualsIgnoringAsciiCase(extension, L".dll");
@@ -167,9 +172,18 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
     if (!keep || !keep->TakeAway(path, installFolder)) DeleteFileW(path.c_str());
   }
   RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder);
+  std::vector<std::wstring> folders;
   for (const std::wstring& path : ConfigPathList(config, "folders")) {
-    if (scope.Allows(path, true)) RemoveTree(path, keep, installFolder);
+    if (scope.Allows(path, true)) folders.push_back(path);
   }
+  // Deepest first when they go for good: each folder is then empty by its
+  // turn and needs no tree deletion. (Folders kept aside move whole, in the
+  // recorded order.)
+  if (!keep) {
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::wstring& a, const std::wstring& b) { return SeparatorCount(a) > SeparatorCount(b); });
+  }
+  for (const std::wstring& path : folders) RemoveTree(path, keep, installFolder);
   if (PathIsDirectoryEmptyW(installFolder.c_str())) {
     if (keep && RemoveDirectoryW(installFolder.c_str())) {
       keep->NoteRemovedFolder(installFolder);

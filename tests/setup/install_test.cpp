@@ -614,6 +614,20 @@ TEST_F(HandWrittenUninstaller, AFolderHoldingAnUnlistedFileStays) {
   EXPECT_TRUE(PathExists(folder + L"\\user-notes.txt"));
 }
 
+// Listed folders go with whatever they still hold, whether they are listed
+// parents first or children first.
+TEST_F(HandWrittenUninstaller, ListedFoldersGoWithWhatTheyStillHoldInAnyOrder) {
+  for (const wchar_t* sub : {L"\\a\\b\\c", L"\\d\\e", L"\\f"}) CreateFolderTree(folder + sub);
+  WriteFileBytes(folder + L"\\a\\b\\c\\listed.dll", "x");
+  WriteFileBytes(folder + L"\\a\\b\\unlisted.txt", "y");
+  WriteFileBytes(folder + L"\\d\\e\\unlisted.txt", "z");
+  ASSERT_TRUE(Run(RootedConfig("\"files\":[" + Encoded(folder + L"\\a\\b\\c\\listed.dll") + "],\"folders\":[" +
+                               Encoded(folder + L"\\a") + "," + Encoded(folder + L"\\a\\b") + "," +
+                               Encoded(folder + L"\\a\\b\\c") + "," + Encoded(folder + L"\\d\\e") + "," +
+                               Encoded(folder + L"\\d") + "," + Encoded(folder + L"\\f") + "]")));
+  for (const wchar_t* sub : {L"\\a", L"\\d", L"\\f"}) EXPECT_FALSE(PathExists(folder + sub)) << Utf8(sub);
+}
+
 TEST_F(Installation, TheWorkersOwnFailuresReturnTheirCodesAndWriteNothing) {
   const std::string config = ConfigText();
   std::string good;
