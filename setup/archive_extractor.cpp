@@ -184,16 +184,23 @@ bool IsEmptyZip(const ProductArchiveRange& range) {
 }
 
 // Creates a folder with its missing parents and notes which ones it made,
-// for a rollback.
+// for a rollback. Plain directory creation, parents first: the shell's (which
+// also tells open windows) costs milliseconds per folder, a good part of an
+// install with many folders.
 bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
   std::vector<std::wstring> missing;
   for (std::wstring at = WithBackslashes(path); !at.empty() && !FileOrFolderExists(at); at = RealContainingFolder(at)) {
     missing.push_back(at);
   }
-  if (missing.empty()) return true;
-  if (!CreateFolderTree(path)) return false;
-  // Parents first, so that the rollback, going backwards, meets children first.
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) manifest.AddCreatedFolder(*it);
+  // Noted as each one is made, so that the rollback, going backwards, meets
+  // children first and also takes what a failure half-way made.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (CreateDirectoryW(it->c_str(), nullptr)) {
+      manifest.AddCreatedFolder(*it);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
   return true;
 }
 

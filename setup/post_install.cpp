@@ -26,6 +26,7 @@
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
+#include "ui/core/thread.h"
 
 #ifndef CORVANE_PRODUCT_SITE
 #define CORVANE_PRODUCT_SITE L"https://www.orvell-zantic.com/"
@@ -200,12 +201,24 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   // One channel for the report, the registration and the uninstaller: the
   // package's, or the earlier installation's when an update took it over.
   const long channel = host.Report().channel;
-  if (host.DesktopShortcutsChosen()) CreateDesktopShortcuts(job, package);
+  // The desktop links, the Start-menu links and the uninstaller do not
+  // depend on one another, and saving a link waits on the shell: the links
+  // are made on threads of their own (each in an apartment of its own)
+  // while this one goes on. (A thread that cannot start leaves its links to
+  // this one.)
+  CHThread desktopLinks, startMenuLinks;
+  if (host.DesktopShortcutsChosen() &&
+      !desktopLinks.Start([&job, &package](CHThread*) { CreateDesktopShortcuts(job, package); })) {
+    CreateDesktopShortcuts(job, package);
+  }
+  if (!startMenuLinks.Start([&job, &package](CHThread*) { CreateStartMenuShortcuts(job, package); }))
+    CreateStartMenuShortcuts(job, package);
   SetProgressMilestone(host, 85, 100);
   if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job, package);
-  CreateStartMenuShortcuts(job, package);
-  if (!WriteUninstaller(job, package, channel, installerImage, payloadOffset, manifest, kept))
-    return FailAndRollBack(job, package, manifest);
+  const bool uninstallerWritten = WriteUninstaller(job, package, channel, installerImage, payloadOffset, manifest, kept);
+  desktopLinks.WaitWithMessages();
+  startMenuLinks.WaitWithMessages();
+  if (!uninstallerWritten) return FailAndRollBack(job, package, manifest);
   outcome.launchPath = job.installFolder + L"\\" + package.lastRun;
   outcome.instrun = package.instrun;
   const DataFolder data = SharedDataFolderParts();
