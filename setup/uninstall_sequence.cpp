@@ -110,7 +110,14 @@ void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstri
     if (!link.empty()) RemoveFile(link, keep, installFolder);
   }
   const std::wstring startMenu = StartMenuFolder();
-  if (!startMenu.empty()) RemoveTree(startMenu, keep, installFolder);
+  if (startMenu.empty()) return;
+  // Its own links first, so that the folder usually goes empty.
+  if (!keep) {
+    for (const ShortcutEntry& entry : ConfigShortcuts(setup, "desktop")) {
+      if (!entry.name.empty()) DeleteFileQuietly(ShortcutPath(startMenu, entry.name));
+    }
+  }
+  RemoveTree(startMenu, keep, installFolder);
 }
 
 std::wstring WithoutDoubledBackslashes(std::wstring path) {

@@ -49,7 +49,10 @@ bool MovePath(const std::wstring& source, const std::wstring& destination) {
 
 bool DeleteFileQuietly(const std::wstring& path) {
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  return RunShellOperation(FO_DELETE, path, nullptr);
+  // A plain file goes without the shell, which takes milliseconds to start;
+  // what the plain deletion refuses (a read-only file, a folder) is the
+  // shell's, as it always was.
+  return DeleteFileW(path.c_str()) || RunShellOperation(FO_DELETE, path, nullptr);
 }
 
 bool IsUnsafeToDeleteAsTree(const std::wstring& path) {
