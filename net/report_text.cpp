@@ -3,6 +3,7 @@
 #include <json/value.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sys/base64.h"
@@ -43,6 +44,31 @@ std::string FormatFeedbackQuery(const std::string& machineId, const std::vector<
   return Format(kFeedbackQuery, machineId.c_str(), encoded.c_str());
 }
 
+namespace {
+
+// zlib's inflate state, ended on every way out.
+class Inflater {
+ public:
+  Inflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  bool ready() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_ = {};
+  bool ready_ = false;
+};
+
+}  // namespace
+
+// The output grows with what the stream really holds, up to the stated
+// length: a stated length of 64 MiB in front of a few bytes costs no more
+// than those bytes. The results are those of zlib's one-call uncompress into
+// a buffer of the stated length: the whole stream must end within it.
 bool DecodeReportAnswer(const std::string& answer, std::string& inflated) {
   inflated.clear();
   if (answer.size() < 4) return false;
@@ -50,13 +76,35 @@ bool DecodeReportAnswer(const std::string& answer, std::string& inflated) {
   std::uint32_t length = (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
                          (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
   if (length < 1 || length > kMaxAnswerLength) return false;
-  std::string buffer(length, '\0');
-  uLongf produced = length;
-  if (uncompress(reinterpret_cast<Bytef*>(&buffer[0]), &produced, bytes + 4,
-                 static_cast<uLong>(answer.size() - 4)) != Z_OK) {
-    return false;
+  if (answer.size() - 4 > 0xFFFFFFFFu) return false;
+  Inflater inflater;
+  if (!inflater.ready()) return false;
+  z_stream& stream = inflater.stream();
+  stream.next_in = const_cast<Bytef*>(bytes + 4);
+  stream.avail_in = static_cast<uInt>(answer.size() - 4);
+  std::string buffer;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.avail_out == 0) {
+      const std::size_t used = buffer.size();
+      if (used == length) {
+        // Full: the stream may only end here, without a byte more.
+        Bytef spare = 0;
+        stream.next_out = &spare;
+        stream.avail_out = 1;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_STREAM_END || stream.avail_out != 1) return false;
+        break;
+      }
+      const std::size_t grow = std::min<std::size_t>(length - used, std::max<std::size_t>(used, 4096));
+      buffer.resize(used + grow);
+      stream.next_out = reinterpret_cast<Bytef*>(&buffer[used]);
+      stream.avail_out = static_cast<uInt>(grow);
+    }
+    status = inflate(&stream, Z_NO_FLUSH);
   }
-  buffer.resize(produced);
+  if (status != Z_STREAM_END) return false;
+  buffer.resize(static_cast<std::size_t>(stream.total_out));
   inflated.swap(buffer);
   return true;
 }

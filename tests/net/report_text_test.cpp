@@ -64,6 +64,18 @@ TEST(ReportText, AnswerDecoding) {
   // Exactly 64 MiB is allowed.
   ASSERT_TRUE(DecodeReportAnswer(ServiceAnswer(kMaxAnswerLength, json), out));
   EXPECT_EQ(out, json);
+
+  // Output that fills the stated length exactly, and one byte more, across
+  // the steps in which the output grows.
+  const std::string large(100000, 'x');
+  ASSERT_TRUE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(large.size()), large), out));
+  EXPECT_EQ(out, large);
+  EXPECT_FALSE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(large.size() - 1), large), out));
+  ASSERT_TRUE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(large.size() + 1), large), out));
+  EXPECT_EQ(out, large);
+  // Bytes after the end of the stream are left alone, as they always were.
+  ASSERT_TRUE(DecodeReportAnswer(good + "trailing", out));
+  EXPECT_EQ(out, json);
 }
 
 TEST(ReportText, HostSetting) {
