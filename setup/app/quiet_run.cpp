@@ -53,10 +53,14 @@ int Uninstall(QuietHost& host) {
 }  // namespace
 
 int RunQuietly(const PreparedRun& run) {
-  const bool com = SUCCEEDED(CoInitialize(nullptr));
   QuietHost host;
   host.report.channel = run.settings.channel;
-  const int code = run.settings.mode == 0 ? Uninstall(host) : Install(run, host);
+  // The install runs as on the window's worker thread, outside any COM
+  // apartment (the steps that need one make their own); the uninstall as on
+  // the window's thread, inside one.
+  if (run.settings.mode != 0) return Install(run, host);
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
+  const int code = Uninstall(host);
   if (com) CoUninitialize();
   return code;
 }
