@@ -8,6 +8,7 @@
 
 #include "setup/app/command_line.h"
 #include "setup/install_worker.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/shell_file_ops.h"
@@ -127,7 +128,7 @@ std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
 bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
 
 void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath) {
-  if (GetFileAttributesW(uninstallerPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (!FileOrFolderExists(uninstallerPath)) return;
   MoveFileExW(uninstallerPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   std::wstring folder = uninstallerPath;
   PathRemoveFileSpecW(&folder[0]);

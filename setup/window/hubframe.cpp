@@ -2,11 +2,19 @@
 // the window itself and the engine host.
 #include "setup/window/hubframe.h"
 
+#include "setup/app/prepared_run.h"
+#include "setup/app/start_up.h"
 #include "setup/install_errors.h"
 #include "sys/gdi_helpers.h"
 #include "ui/skin/ui_resource.h"
 
-CLHubframe::CLHubframe(PreparedRun run) : run_(std::move(run)), skin_(std::make_unique<UIResource>()) {
+CLHubframe::CLHubframe(const PreparedRun& run) : skin_(std::make_unique<UIResource>()) {
+  config_ = run.config;
+  mode_ = run.settings.mode;
+  channel_ = run.settings.channel;
+  theme_ = run.settings.theme;
+  update_ = run.options.update;
+  if (!IsUninstallMode()) installFolder_ = InitialInstallFolder(run.options.folderArgument);
   report_.operation = 1;
   report_.version = 0;
   report_.lValue = 1;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "setup/app/prepared_run.h"
 #include "setup/engine_host.h"
 #include "ui/core/thread.h"
 #include "ui/frame/frame_window.h"
@@ -24,6 +23,7 @@ class UIProgress;
 class CXEdit;
 class CXEditCtrl;
 class CLShadwWnd;
+struct PreparedRun;
 
 class CLHubframe : public UIFrameWindow, public IEngineHost {
  public:
@@ -31,7 +31,9 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   static constexpr int kWidth = 528;
   static constexpr int kHeight = 348;
 
-  explicit CLHubframe(PreparedRun run);
+  // Takes the package, its settings, the command line's switches and the
+  // first installation folder from what the start-up found.
+  explicit CLHubframe(const PreparedRun& run);
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -92,7 +94,6 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   bool WorkRunning() const;
 
   // Fields, in the order the window keeps them.
-  PreparedRun run_;
   std::wstring installFolder_;
   int mode_ = 1;
   std::unique_ptr<UIResource> skin_;

@@ -1,8 +1,7 @@
-// The creation step of the installer window: what the start-up found, the
-// skin, the shadows, the installation folder and the pages.
+// The creation step of the installer window: the skin, the shadows and the
+// pages.
 #include "setup/window/hubframe.h"
 
-#include "setup/app/start_up.h"
 #include "ui/skin/ui_resource.h"
 
 namespace {
@@ -19,12 +18,6 @@ LRESULT CLHubframe::OnCreate(WPARAM wParam, LPARAM lParam) {
 }
 
 bool CLHubframe::RunCreationStep() {
-  config_ = run_.config;
-  mode_ = run_.settings.mode;
-  channel_ = run_.settings.channel;
-  theme_ = run_.settings.theme;
-  if (run_.options.update) update_ = true;
-
   skin_->LoadFromResource(GetModuleHandleW(nullptr), L"UIR", kSkinResource);
   ApplySkin(skin_.get(), "MainWindow", nullptr);
   CreateShadows();
@@ -32,7 +25,6 @@ bool CLHubframe::RunCreationStep() {
   if (IsUninstallMode()) {
     BuildUninstallPages();
   } else {
-    installFolder_ = InitialInstallFolder(run_.options.folderArgument);
     BuildInstallPages();
   }
   SizeAndCentre();
