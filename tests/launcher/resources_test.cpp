@@ -125,7 +125,7 @@ class TemplateDialog {
     if (templateBytes.empty()) return;
     dialog_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                          reinterpret_cast<LPCDLGTEMPLATEW>(templateBytes.data()), parent_,
-                                         [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+                                         [](HWND, UINT, WPARAM, LPARAM) CALLBACK -> INT_PTR { return FALSE; }, 0);
   }
   ~TemplateDialog() { DestroyWindow(parent_); }
   HWND get() const { return dialog_; }

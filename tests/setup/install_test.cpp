@@ -736,7 +736,7 @@ TEST_F(Installation, TheWorkerLeavesComAsItFoundIt) {
   } run{this};
   UniqueHandle thread(CreateThread(
       nullptr, 0,
-      [](void* context) -> DWORD {
+      [](void* context) WINAPI -> DWORD {
         auto* r = static_cast<Run*>(context);
         r->code = r->test->Install(ConfigText(), SampleProduct());
         // S_OK only when nothing left COM initialised on this thread.

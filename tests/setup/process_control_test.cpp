@@ -221,7 +221,7 @@ struct CountingWindow {
 
   CountingWindow() {
     WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) CALLBACK -> LRESULT {
       if (message == kMessage && ++received == 3) TerminateProcess(endOnThird, 0);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     };
@@ -248,7 +248,7 @@ TEST(ProcessControl, WaitWithMessagesDispatchesTheWindowsMessagesUntilTheHandleI
   for (int i = 0; i < 3; ++i) PostMessageW(counting.window, CountingWindow::kMessage, 0, 0);
   UniqueHandle watchdog(CreateThread(
       nullptr, 0,
-      [](void* process) -> DWORD {
+      [](void* process) WINAPI -> DWORD {
         if (WaitForSingleObject(process, kGenerousDeadline) == WAIT_TIMEOUT) {
           TerminateProcess(process, 5);
           return 1;

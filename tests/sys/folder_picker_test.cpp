@@ -17,7 +17,7 @@ DWORD WINAPI CancelPicker(void* threadId) {
     HWND found = nullptr;
     EnumThreadWindows(
         static_cast<DWORD>(reinterpret_cast<uintptr_t>(threadId)),
-        [](HWND window, LPARAM out) -> BOOL {
+        [](HWND window, LPARAM out) WINAPI -> BOOL {
           wchar_t className[16] = {};
           GetClassNameW(window, className, 16);
           if (IsWindowVisible(window) && wcscmp(className, L"#32770") == 0) {

@@ -320,7 +320,7 @@ TEST(LayeredPaint, AnotherThreadsUpdateRepaintsTheWholeSurface) {
   // The area lives on the worker's stack and is gone when the repaint runs.
   HANDLE worker = CreateThread(
       nullptr, 0,
-      [](void* element) -> DWORD {
+      [](void* element) WINAPI -> DWORD {
         const RECT area{0, 0, 10, 10};
         static_cast<UIObject*>(element)->Invalidate(&area, true);
         return 0;
