@@ -11,35 +11,26 @@
 set(CORVANE_DELAY_LOADED_LIBRARIES version winhttp iphlpapi gdiplus msimg32 msvfw32 comctl32)
 set(CORVANE_DELAY_LIB_DIR ${CMAKE_BINARY_DIR}/delay-load)
 
-find_program(CORVANE_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool REQUIRED)
 find_program(CORVANE_NM NAMES ${TOOLCHAIN_PREFIX}-nm REQUIRED)
+find_program(CORVANE_AS NAMES ${TOOLCHAIN_PREFIX}-as REQUIRED)
+find_program(CORVANE_AR NAMES ${TOOLCHAIN_PREFIX}-ar REQUIRED)
+find_program(CORVANE_PYTHON3 python3 REQUIRED)
 file(MAKE_DIRECTORY ${CORVANE_DELAY_LIB_DIR})
+set(_generator ${CMAKE_CURRENT_LIST_DIR}/delay_import_lib.py)
 
+# Made by our own generator rather than by dlltool: the thunks must survive
+# the linker's removal of unused import stubs (see the generator).
 foreach(name ${CORVANE_DELAY_LOADED_LIBRARIES})
   find_library(CORVANE_IMPORT_LIB_${name} NAMES lib${name}.a REQUIRED NO_CACHE)
   set(_out ${CORVANE_DELAY_LIB_DIR}/lib${name}.a)
-  if(NOT EXISTS ${_out} OR ${CORVANE_IMPORT_LIB_${name}} IS_NEWER_THAN ${_out})
-    execute_process(COMMAND ${CORVANE_NM} ${CORVANE_IMPORT_LIB_${name}} OUTPUT_VARIABLE _symbols
-                    COMMAND_ERROR_IS_FATAL ANY)
-    # Every imported function: "__imp_Name" (x86-64) or "__imp__Name@N" (x86).
-    string(REGEX MATCHALL "[ \t]I __imp_[^\r\n]+" _imports "${_symbols}")
-    set(_def "LIBRARY ${name}.dll\nEXPORTS\n")
-    foreach(_import ${_imports})
-      string(REGEX REPLACE "^[ \t]I __imp_" "" _symbol "${_import}")
-      if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        # Exactly one underscore, the x86 prefix: REGEX REPLACE "^_" would
-        # take every leading one and break names such as _TrackMouseEvent.
-        string(SUBSTRING "${_symbol}" 1 -1 _symbol)
-      endif()
-      string(APPEND _def "${_symbol}\n")
-    endforeach()
-    file(WRITE ${CORVANE_DELAY_LIB_DIR}/${name}.def "${_def}")
-    # --kill-at: the x86 functions are imported by their undecorated names.
-    execute_process(COMMAND ${CORVANE_DLLTOOL} --kill-at --input-def ${CORVANE_DELAY_LIB_DIR}/${name}.def
-                            --dllname ${name}.dll --output-delaylib ${_out}
+  if(NOT EXISTS ${_out} OR ${CORVANE_IMPORT_LIB_${name}} IS_NEWER_THAN ${_out} OR ${_generator} IS_NEWER_THAN ${_out})
+    execute_process(COMMAND ${CORVANE_PYTHON3} ${_generator} --arch ${CMAKE_SYSTEM_PROCESSOR} --dll ${name}
+                            --import-lib ${CORVANE_IMPORT_LIB_${name}} --nm ${CORVANE_NM} --as ${CORVANE_AS}
+                            --ar ${CORVANE_AR} --out ${_out}
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_generator})
 
 function(corvane_delay_load target)
   target_link_directories(${target} BEFORE PRIVATE ${CORVANE_DELAY_LIB_DIR})
