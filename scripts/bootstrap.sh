@@ -4,9 +4,7 @@
 # private Wine prefix of the build folder. Safe to run again: every step checks
 # first whether it is already done.
 set -euo pipefail
-
-source "$(dirname "$0")/env.sh"
-cache=$CORVANE_DEPS_CACHE
+here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
@@ -32,6 +30,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Only now, with 32-bit Wine installed, can env.sh tell whether it runs here,
+# and so which prefix to make.
+source "$here/env.sh"
+cache=$CORVANE_DEPS_CACHE
 
 # Source packages: a deb-src entry that mirrors the machine's own Debian entry.
 fetch_sources() {

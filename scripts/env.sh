@@ -1,10 +1,11 @@
 # Sourced by the other scripts: paths, and the Wine that can run here.
 #
-# The product is 32-bit. Running it needs 32-bit Wine, which in turn needs a
-# kernel that executes 32-bit Linux programs. Where the kernel refuses them
-# (some virtual machines do), the tests and the demo run a 64-bit build of the
-# same sources under 64-bit Wine instead; the 32-bit deliverables are built
-# either way.
+# The product is 32-bit, and where 32-bit Wine runs, the tests, the demo and
+# the benchmark run the 32-bit deliverables themselves. 32-bit Wine needs a
+# kernel that executes 32-bit Linux programs; where the kernel refuses them
+# (some virtual machines do), they run the x86-64 build of the same sources
+# under 64-bit Wine instead. Both trees are built either way.
+# CORVANE_RUN_ARCH=i686|x86_64 overrides the choice.
 corvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$corvane_root/build}
 export CORVANE_DEPS_CACHE=${CORVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvane-deps}

@@ -10,7 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
-CORVANE_SKIP_DELIVERABLES=1 bash "$here/build.sh" >/dev/null
+CORVANE_ONLY_RUN_TREE=1 bash "$here/build.sh" >/dev/null
 
 out="$CORVANE_RUN_BUILD_DIR/skin-preview"
 rm -rf "$out"

@@ -6,14 +6,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/bootstrap.sh"
 source "$here/env.sh"
 bash "$here/build.sh"
-[ "${CORVANE_SKIP_DELIVERABLES:-0}" = 1 ] || { bash "$here/check-deliverables.sh" && bash "$here/check-abi.sh"; }
+# The images themselves, without running them: the deliverables' kind and
+# payload slot, imports against exports, and that every delay-loaded import
+# binds on its first call (in each tree that was built).
+if [ -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+  bash "$here/check-deliverables.sh"
+  bash "$here/check-abi.sh"
+fi
+bash "$here/check-delay-imports.sh"
 
 # The pure code on this machine, no Wine: its unit tests and the packer's, also
 # under the sanitizers, and every fuzz target for a few seconds. Skipped when
 # only chosen tests run (ctest arguments given), unless CORVANE_NATIVE_CHECKS=1.
 if [ $# -eq 0 ] || [ "${CORVANE_NATIVE_CHECKS:-0}" = 1 ]; then
   bash "$here/native.sh" test
-  bash "$here/fuzz.sh" "${CORVANE_FUZZ_SECONDS:-3}"
+  bash "$here/fuzz.sh" --fixed "${CORVANE_FUZZ_RUNS:-20000}"
 fi
 
 cleanup() {
