@@ -23,7 +23,10 @@ std::string FormatFeedbackQuery(const std::string& machineId, const std::vector<
 const std::uint32_t kMaxAnswerLength = 0x4000000;
 
 // A non-empty answer body: a 32-bit big-endian length L from 1 to 64 MiB and
-// a zlib stream that inflates to L bytes. False for anything else.
+// a whole zlib stream that inflates to at most L bytes (what inflating into
+// a buffer of L bytes accepts; a shorter text, even an empty one, is left to
+// the JSON step, which refuses what is not a whole JSON text). False for
+// anything else.
 bool DecodeReportAnswer(const std::string& answer, std::string& inflated);
 
 // The statistics host setting: "host" or "host:port" (the port is 80

@@ -20,7 +20,7 @@ bash "$here/check-delay-imports.sh"
 # only chosen tests run (ctest arguments given), unless CORVANE_NATIVE_CHECKS=1.
 if [ $# -eq 0 ] || [ "${CORVANE_NATIVE_CHECKS:-0}" = 1 ]; then
   bash "$here/native.sh" test
-  bash "$here/fuzz.sh" --fixed "${CORVANE_FUZZ_RUNS:-20000}"
+  bash "$here/fuzz.sh" --fixed "${CORVANE_FUZZ_RUNS:-50000}"
 fi
 
 cleanup() {

@@ -112,6 +112,8 @@ TEST_F(ReportTest, AnswersAreJudgedByTheirBody) {
       {"oversized prefix", Ok(ServiceAnswer(0x4000001, json)), false},
       {"prefix only", Ok(std::string("\0\0\0\x10", 4)), false},
       {"inflates to something that is not JSON", Ok(ServiceAnswer(9, "not json!")), false},
+      {"inflates to nothing, less than stated", Ok(ServiceAnswer(25, "")), false},
+      {"inflates to less than stated", Ok(ServiceAnswer(static_cast<std::uint32_t>(json.size() + 7), json)), true},
       {"status other than 200", "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n", false},
   };
   for (const auto& c : cases) {

@@ -73,6 +73,13 @@ TEST(ReportText, AnswerDecoding) {
   EXPECT_FALSE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(large.size() - 1), large), out));
   ASSERT_TRUE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(large.size() + 1), large), out));
   EXPECT_EQ(out, large);
+  // A stream that holds less than stated is whole: it decodes to what it
+  // holds, here nothing (a stated 25, then the stream of an empty text), and
+  // the JSON step that follows refuses the empty text.
+  ASSERT_TRUE(DecodeReportAnswer(std::string("\0\0\0\x19\x78\x9c\x03\0\0\0\0\x01", 12), out));
+  EXPECT_EQ(out, "");
+  ASSERT_TRUE(DecodeReportAnswer(ServiceAnswer(static_cast<std::uint32_t>(json.size() + 100), json), out));
+  EXPECT_EQ(out, json);
   // Bytes after the end of the stream are left alone, as they always were.
   ASSERT_TRUE(DecodeReportAnswer(good + "trailing", out));
   EXPECT_EQ(out, json);
