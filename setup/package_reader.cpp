@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "sys/json_text.h"
 #include "sys/unique_handle.h"
 
@@ -48,6 +50,20 @@ bool ReadPayloadOffset(HANDLE file, uint32_t size, uint32_t& p) {
   return true;
 }
 
+// A length taken from the file may be more than this process can hold: a
+// 32-bit process has 2 GiB of address space and its strings hold at most
+// 1 GiB. Such a file is refused like any other damaged one instead of ending
+// the program.
+bool ResizeToHold(std::string& buffer, uint64_t size) {
+  if (size > buffer.max_size()) return false;
+  try {
+    buffer.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
@@ -60,7 +76,7 @@ bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
   if (size - p < 4 || !SeekTo(file.get(), p) || !ReadExact(file.get(), lengthBytes, 4)) return false;
   const uint32_t n = payload::ReadLe32(lengthBytes);
   if (n > size - p - 4) return false;
-  text.resize(n);
+  if (!ResizeToHold(text, n)) return false;
   return n == 0 || ReadExact(file.get(), text.data(), n);
 }
 
@@ -99,9 +115,8 @@ int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) 
       },
       installer.layout);
   if (code != 0) return code;
-  installer.stub.resize(p);
-  installer.config.resize(installer.layout.configSize);
-  if (!ReadAt(file.get(), 0, installer.stub.data(), p) ||
+  if (!ResizeToHold(installer.stub, p) || !ResizeToHold(installer.config, installer.layout.configSize) ||
+      !ReadAt(file.get(), 0, installer.stub.data(), p) ||
       !ReadAt(file.get(), installer.layout.ConfigOffset(), installer.config.data(), installer.layout.configSize)) {
     return 2;
   }
@@ -110,8 +125,8 @@ int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) 
 }
 
 bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes) {
-  bytes.resize(installer.layout.archiveSize);
-  return ReadAt(installer.file.get(), installer.layout.ArchiveOffset(), bytes.data(), installer.layout.archiveSize);
+  return ResizeToHold(bytes, installer.layout.archiveSize) &&
+         ReadAt(installer.file.get(), installer.layout.ArchiveOffset(), bytes.data(), installer.layout.archiveSize);
 }
 
 bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset) {

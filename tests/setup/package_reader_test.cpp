@@ -220,6 +220,43 @@ TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
   EXPECT_EQ(read, archive);
 }
 
+// A configuration length of just over 1 GiB that the file really holds (a sparse
+// file): more than a 32-bit process can take in one string. The 32-bit
+// program refuses the package; it used to end on the allocation. The 64-bit
+// one reads it and finds no JSON object.
+TEST(ArchiveLocator, ALengthBeyondWhatTheProcessCanHoldIsRefused) {
+  const uint32_t n = 0x40000010;
+  std::string head = MakeStub();
+  payload::WritePayloadOffset(head, static_cast<uint32_t>(head.size()));
+  payload::AppendLe32(head, n);
+  std::string tail;
+  payload::AppendLe32(tail, 4);
+  tail += "ABCD";
+  TempFolder folder;
+  const std::wstring path = folder.Join(L"huge.exe");
+  {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), head.data(), static_cast<DWORD>(head.size()), &written, nullptr));
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(head.size()) + n;
+    ASSERT_TRUE(SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(file.get(), tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr));
+  }
+  PackageSettings settings;
+  Json::Value config;
+  EXPECT_FALSE(ReadPackage(path, settings, config));
+  InstallerArchive installer;
+  const int code = LoadInstallerArchive(path, installer);
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(code, kPackageReadFailed);
+  } else {
+    EXPECT_EQ(code, kInstallOk);
+    EXPECT_EQ(installer.config.size(), n);
+  }
+}
+
 TEST(UninstallerImage, SlotIsRewrittenOnDisk) {
   TempFolder folder;
   const std::wstring path = folder.Join(L"unins000.exe");
