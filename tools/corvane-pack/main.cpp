@@ -1,5 +1,7 @@
 // corvane-pack: the release engineers' tool for making installers. It runs on
 // Windows and on the build machine from the same sources.
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,19 @@ int Run(std::vector<std::wstring> args) {
     PrintOut(kUsage);
     return 0;
   }
-  if (command == L"pack") return RunPack(args);
-  if (command == L"inspect") return RunInspect(args);
+  // The commands hold whole files in memory: a package that does not fit
+  // (a few hundred MB in the 32-bit tool, whose strings end at 1 GiB) is
+  // refused with a reason, not ended on.
+  try {
+    if (command == L"pack") return RunPack(args);
+    if (command == L"inspect") return RunInspect(args);
+  } catch (const std::bad_alloc&) {
+    PrintError(L"corvane-pack: not enough memory for this package; the build machine's corvane-pack takes larger ones\n");
+    return 1;
+  } catch (const std::length_error&) {
+    PrintError(L"corvane-pack: this package is too large for this build of the tool; the build machine's corvane-pack takes larger ones\n");
+    return 1;
+  }
   PrintError(L"corvane-pack: unknown command \"" + command + L"\"\n\n" + kUsage);
   return 2;
 }
