@@ -53,11 +53,11 @@ for t in "${targets[@]}"; do
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${corpora[@]}" >"$log" 2>&1
   rc=$?
   [ -z "$scratch" ] || rm -rf "$scratch"
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   if [ $rc -ne 0 ]; then
     failed+=("$t")
     echo "fuzz: $t: FINDING (exit $rc), see $log"
-    grep -m3 -E 'ERROR|property broken|runtime error|Test unit written' "$log" | sed 's/^/    /'
+    grep -a -m3 -E 'ERROR|property broken|runtime error|Test unit written' "$log" | sed 's/^/    /'
   elif [ $fixed = 1 ]; then
     echo "fuzz: $t: ${runs:-?} inputs from seed 1, nothing found"
   else
