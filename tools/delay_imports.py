@@ -128,26 +128,39 @@ class Image:
                     found[start + offset] = fields
         return sorted(found.items())
 
-    def thunk_names_slot(self, thunk_rva, slot_rva):
+    def thunk_names_slot(self, thunk_rva, slot_rva, descriptor_rva):
         """Whether the code at thunk_rva hands the slot's address to the helper
-        and jumps to it: "mov eax, slot" (i386) or "lea rax, [rip+slot]"
-        (x86-64), then "jmp"."""
+        ("mov eax, slot" on i386, "lea rax, [rip+slot]" on x86-64), then jumps
+        to code that hands it the descriptor whose tables hold that slot
+        ("push descriptor", "lea rcx, [rip+descriptor]")."""
         code = self.read(thunk_rva, 12)
         if code is None:
             return False
         if self.arch == "i386":
-            return code[0] == 0xB8 and struct.unpack_from("<I", code, 1)[0] == self.base + slot_rva and code[5] == 0xE9
-        if code[:3] == b"\x48\x8D\x05":
-            target = thunk_rva + 7 + struct.unpack_from("<i", code, 3)[0]
-            return target == slot_rva and code[7] == 0xE9
-        return False
+            if code[0] != 0xB8 or struct.unpack_from("<I", code, 1)[0] != self.base + slot_rva or code[5] != 0xE9:
+                return False
+            loader = thunk_rva + 10 + struct.unpack_from("<i", code, 6)[0]
+        else:
+            if code[:3] != b"\x48\x8D\x05" or thunk_rva + 7 + struct.unpack_from("<i", code, 3)[0] != slot_rva:
+                return False
+            if code[7] != 0xE9:
+                return False
+            loader = thunk_rva + 12 + struct.unpack_from("<i", code, 8)[0]
+        body = self.read(loader, 96) if self.executable(loader) else None
+        if body is None:
+            return False
+        if self.arch == "i386":
+            at = body.find(b"\x68" + struct.pack("<I", self.base + descriptor_rva))
+            return at >= 0
+        at = body.find(b"\x48\x8D\x0D")
+        return at >= 0 and loader + at + 7 + struct.unpack_from("<i", body, at + 3)[0] == descriptor_rva
 
 
 def check(image, delayed, wine_dirs, export_cache):
     problems, bound = [], 0
     program = os.path.basename(image.path)
     descriptors = image.delay_descriptors()
-    for _, (_, dll_rva, _, iat, names, _, _, _) in descriptors:
+    for descriptor_rva, (_, dll_rva, _, iat, names, _, _, _) in descriptors:
         dll = image.text(dll_rva)
         exports = None
         folder = wine_dirs.get(image.arch)
@@ -174,9 +187,9 @@ def check(image, delayed, wine_dirs, export_cache):
             if not slot:
                 problems.append(f"{program}: {dll} {function}: its delay-load slot holds 0; the first call jumps to "
                                 f"address 0 (the linker dropped the thunk)")
-            elif not image.executable(thunk) or not image.thunk_names_slot(thunk, slot_rva):
-                problems.append(f"{program}: {dll} {function}: its delay-load slot holds 0x{slot:x}, "
-                                f"which is not the thunk of that slot")
+            elif not image.executable(thunk) or not image.thunk_names_slot(thunk, slot_rva, descriptor_rva):
+                problems.append(f"{program}: {dll} {function}: its delay-load slot holds 0x{slot:x}, which is not "
+                                f"a stub that binds that slot through {dll}'s descriptor")
             if exports is not None and not function.startswith("#") and function not in exports:
                 problems.append(f"{program}: {dll} does not export {function}")
             bound += 1
