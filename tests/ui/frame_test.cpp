@@ -82,15 +82,25 @@ class FrameTest : public ::testing::Test {
     RECT r = ScreenRect(frame_.GetHwnd());
     return SendMessageW(frame_.GetHwnd(), WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
   }
-  // Presses at a client point, drags by (dx, dy) and releases.
-  void Drag(int x, int y, int dx, int dy) {
+  // Presses at a client point, drags by (dx, dy) and releases. For a drag
+  // that moves the window, the release waits (up to 5 s) until the system's
+  // move loop has taken the last move: the loop ends at the release, and on
+  // a busy machine it may not have caught up with the pointer yet.
+  void Drag(int x, int y, int dx, int dy, bool moves = true) {
     // The system's move loop runs inside the press: the input comes from
     // another thread.
     const RECT r = ScreenRect(frame_.GetHwnd());
+    const HWND window = frame_.GetHwnd();
     ASSERT_TRUE(PlayInput([&] {
       MoveMouse(r.left + x, r.top + y);
       LeftDown();
       for (int step = 1; step <= 4; ++step) MoveMouse(r.left + x + dx * step / 4, r.top + y + dy * step / 4);
+      for (int waited = 0; moves && waited < 5000; waited += 20) {
+        RECT now{};
+        GetWindowRect(window, &now);
+        if (now.left == r.left + dx && now.top == r.top + dy) break;
+        Sleep(20);
+      }
       LeftUp();
     }));
     PumpUntil([] { return false; }, 300);
@@ -166,7 +176,7 @@ TEST_F(FrameTest, DraggingByTheTitleLabelMovesTheWindowButNotByTheCloseButton) {
   EXPECT_EQ(moved.left, 140);
   EXPECT_EQ(moved.top, 130);
 
-  Drag(505, 20, 40, 30);
+  Drag(505, 20, 40, 30, false);
   const RECT after = ScreenRect(frame_.GetHwnd());
   EXPECT_EQ(after.left, 140) << "pressed on the close button";
   EXPECT_EQ(after.top, 130);
