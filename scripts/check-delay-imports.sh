@@ -25,6 +25,4 @@ if [ ${#folders[@]} -eq 0 ]; then
 fi
 delayed=$(sed -n 's/^set(CORVANE_DELAY_LOADED_LIBRARIES \(.*\))$/\1/p' "$corvane_root/cmake/delay_imports.cmake")
 [ -n "$delayed" ] || { echo "check-delay-imports: no delay-loaded library list in cmake/delay_imports.cmake" >&2; exit 1; }
-exec python3 "$corvane_root/tools/delay_imports.py" --delayed "$delayed" \
-  --wine-dlls i386=/usr/lib/i386-linux-gnu/wine/i386-windows --wine-dlls x86_64=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows \
-  "${folders[@]}"
+exec python3 "$corvane_root/tools/delay_imports.py" --delayed "$delayed" "${folders[@]}"

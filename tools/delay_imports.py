@@ -7,8 +7,10 @@ declares the function as imported call through the slot directly, so a slot
 that holds anything else (0, when the linker dropped the thunk) is a jump to
 nowhere on the first call. Each function must also be exported by the DLL.
 
-    delay_imports.py --delayed "comctl32 version ..." --wine-dlls i386=DIR \
-        --wine-dlls x86_64=DIR FOLDER_OR_IMAGE...
+    delay_imports.py [--delayed "comctl32 version ..."] [--wine-dlls ARCH=DIR] FOLDER_OR_IMAGE...
+
+The exports are looked up in Wine's DLLs of the image's width, by default
+in the folders of Debian's Wine packages.
 """
 import argparse
 import os
@@ -16,6 +18,8 @@ import struct
 import sys
 
 MACHINES = {0x14C: "i386", 0x8664: "x86_64"}
+WINE_DLLS = {"i386": "/usr/lib/i386-linux-gnu/wine/i386-windows",
+             "x86_64": "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"}
 DESCRIPTOR = struct.Struct("<8I")  # attributes, name, module handle, IAT, INT, bound IAT, unload IAT, time stamp
 
 
@@ -205,11 +209,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--delayed", default="", help="names of the DLLs that must be delay-loaded (no .dll)")
     parser.add_argument("--wine-dlls", action="append", default=[], metavar="ARCH=DIR",
-                        help="folder of the DLLs whose exports the imports must find")
+                        help="folder of the DLLs whose exports the imports must find (default: Debian's Wine)")
     parser.add_argument("paths", nargs="+")
     args = parser.parse_args()
     delayed = set(args.delayed.lower().split())
-    wine_dirs = dict(item.split("=", 1) for item in args.wine_dlls)
+    wine_dirs = dict(WINE_DLLS, **dict(item.split("=", 1) for item in args.wine_dlls))
     files = []
     for path in args.paths:
         if os.path.isdir(path):

@@ -10,10 +10,10 @@ set -euo pipefail
 prefix=$1 compiler=$2 source=$3 ours=$4 work=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
 case "$prefix" in
-  i686-*) arch=i386 wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows ;;
-  *) arch=x86_64 wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows ;;
+  i686-*) arch=i386 ;;
+  *) arch=x86_64 ;;
 esac
-check() { python3 "$root/tools/delay_imports.py" --delayed "comctl32 msimg32 gdiplus" --wine-dlls "$arch=$wine_dlls" "$@"; }
+check() { python3 "$root/tools/delay_imports.py" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check "$ours" || fail "the probe linked against our delay-load libraries does not pass the check"
