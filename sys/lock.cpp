@@ -1,4 +1,4 @@
-#include "ui/core/lock.h"
+#include "sys/lock.h"
 
 CHLock::CHLock() { InitializeCriticalSection(&section_); }
 

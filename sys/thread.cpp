@@ -1,4 +1,4 @@
-#include "ui/core/thread.h"
+#include "sys/thread.h"
 
 #include <process.h>
 

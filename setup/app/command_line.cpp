@@ -1,10 +1,5 @@
 #include "setup/app/command_line.h"
 
-#include <windows.h>
-#include <shlwapi.h>
-
-#include "sys/text_trim.h"
-
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
   CommandLineOptions options;
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -18,22 +13,6 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
     }
   }
   return options;
-}
-
-std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
-
-std::wstring InstallFolderForChosenFolder(const std::wstring& chosen) {
-  std::wstring folder = TrimWhiteSpace(chosen);
-  if (!folder.empty() && folder.back() == L'\\') return folder + L"Orvell\\ZanticGC";
-  return InstallFolderBelow(folder);
-}
-
-bool HasUsableRoot(const std::wstring& folder) {
-  if (folder.empty()) return false;
-  std::wstring root = folder;
-  root.resize(root.size() + 1);  // PathStripToRootW writes in place
-  if (!PathStripToRootW(&root[0])) return false;
-  return wcslen(root.c_str()) >= 2;
 }
 
 std::wstring QuoteArgument(const std::wstring& argument) {

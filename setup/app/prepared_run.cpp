@@ -4,8 +4,8 @@
 #include "setup/app/prepared_run.h"
 
 #include "setup/app/start_up.h"
-#include "setup/install_errors.h"
-#include "setup/package_reader.h"
+#include "setup/package/install_errors.h"
+#include "setup/package/package_reader.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "setup/app/command_line.h"
-#include "setup/package_config.h"
+#include "setup/package/package_config.h"
 
 struct PreparedRun {
   std::wstring ownPath;      // the running program's file

@@ -5,10 +5,10 @@
 
 #include <objbase.h>
 
-#include "setup/app/default_choices.h"
-#include "setup/app/start_up.h"
-#include "setup/install_worker.h"
-#include "setup/uninstall_sequence.h"
+#include "setup/engine/default_choices.h"
+#include "setup/engine/install_folder.h"
+#include "setup/engine/install_worker.h"
+#include "setup/engine/uninstall_sequence.h"
 
 namespace {
 

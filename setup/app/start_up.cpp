@@ -1,13 +1,9 @@
-// The engines' headers need Windows Sockets before the other Windows headers.
-#include <winsock2.h>
-
 #include "setup/app/start_up.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>
 
 #include "setup/app/command_line.h"
-#include "setup/install_worker.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -111,21 +107,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
 }
-
-std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
-  if (!folderArgument.empty()) return InstallFolderBelow(folderArgument);
-  std::wstring registered = RegisteredUninstaller();
-  if (!registered.empty()) {
-    PathRemoveFileSpecW(&registered[0]);
-    registered.resize(wcslen(registered.c_str()));
-    const DWORD attributes = GetFileAttributesW(registered.c_str());
-    if (!registered.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      return registered;
-  }
-  return InstallFolderBelow(GetProgramFilesFolder());
-}
-
-bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
 
 void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath) {
   if (!FileOrFolderExists(uninstallerPath)) return;

@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 steps of the installer's start: the raw command line, the
-// elevation check, starting a new instance through the shell, the temporary
-// copy of the uninstaller and the default installation folder.
+// elevation check, starting a new instance through the shell, and the
+// temporary copy of the uninstaller.
 
 #include <windows.h>
 
@@ -31,15 +31,6 @@ std::wstring RelocatedUninstallerPath();
 
 // Case-insensitive comparison of two paths as texts.
 bool SamePath(const std::wstring& a, const std::wstring& b);
-
-// The installation folder before the user changes it: below the "/D"
-// argument when given, else the folder of the registered uninstaller when it
-// still exists, else "<Program Files>\Orvell\ZanticGC".
-std::wstring InitialInstallFolder(const std::wstring& folderArgument);
-
-// The installation folder is usable: it has a drive or share root and
-// exists or could be created.
-bool PrepareInstallFolder(const std::wstring& folder);
 
 // For the uninstaller that waited for its relocated copy: Windows keeps the
 // file of a running program, so the copy may not have been able to delete

@@ -1,4 +1,4 @@
-#include "setup/archive_extractor.h"
+#include "setup/engine/archive_extractor.h"
 
 #include <unzip.h>
 
@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "setup/install_paths.h"
-#include "setup/kept_files.h"
-#include "setup/process_control.h"
-#include "setup/zip_stream_seek.h"
+#include "setup/package/install_paths.h"
+#include "setup/engine/kept_files.h"
+#include "setup/engine/process_control.h"
+#include "setup/package/zip_stream_seek.h"
 #include "sys/conversion.h"
 #include "sys/file_state.h"
 #include "sys/shell_file_ops.h"

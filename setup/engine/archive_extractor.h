@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/kept_files.h"
-#include "setup/uninstaller_config.h"
+#include "setup/engine/kept_files.h"
+#include "setup/package/uninstaller_config.h"
 
 // A ZIP archive read in place from a range of an open file (the installer
 // itself): nothing is copied anywhere before it is unpacked. The file handle

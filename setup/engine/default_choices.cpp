@@ -1,4 +1,4 @@
-#include "setup/app/default_choices.h"
+#include "setup/engine/default_choices.h"
 
 #include "sys/os_version.h"
 #include "sys/reg_key.h"

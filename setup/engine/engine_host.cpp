@@ -1,4 +1,4 @@
-#include "setup/engine_host.h"
+#include "setup/engine/engine_host.h"
 
 void SetProgressMilestone(IEngineHost& host, int position, int target) {
   SetProgressPosition(host, position);

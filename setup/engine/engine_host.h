@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/core/lock.h"
+#include "sys/lock.h"
 
 // Posted to the window at the end of a successful install or uninstall, and
 // after a failed install (both parameters 0).

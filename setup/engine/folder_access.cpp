@@ -1,4 +1,4 @@
-#include "setup/folder_access.h"
+#include "setup/engine/folder_access.h"
 
 #include <windows.h>
 

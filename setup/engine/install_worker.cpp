@@ -1,18 +1,18 @@
-#include "setup/install_worker.h"
+#include "setup/engine/install_worker.h"
 
 #include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
 
 #include "net/report.h"
-#include "setup/archive_extractor.h"
-#include "setup/install_errors.h"
-#include "setup/install_paths.h"
-#include "setup/kept_files.h"
-#include "setup/package_reader.h"
-#include "setup/post_install.h"
-#include "setup/registration_snapshot.h"
-#include "setup/uninstall_sequence.h"
+#include "setup/engine/archive_extractor.h"
+#include "setup/package/install_errors.h"
+#include "setup/package/install_paths.h"
+#include "setup/engine/kept_files.h"
+#include "setup/package/package_reader.h"
+#include "setup/engine/post_install.h"
+#include "setup/engine/registration_snapshot.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
 #include "sys/reg_key.h"
 

@@ -2,25 +2,10 @@
 // The install worker: removes an earlier installation, unpacks the archive
 // that the installer carries, and finishes with the post-install steps.
 
-#include <json/value.h>
-
 #include <string>
 
-#include "setup/engine_host.h"
-
-// What the window hands to the worker.
-struct InstallJob {
-  std::wstring installerPath;   // the installer file (the running program's own file)
-  std::wstring installFolder;   // chosen on the pages, already created
-  Json::Value config;           // the package configuration (the channel is the host's report field)
-  std::wstring theme = L"default";
-};
-
-// What the worker leaves for the finish page.
-struct InstallOutcome {
-  std::wstring launchPath;      // installation folder, "\", and "lastrun"
-  Json::Value instrun;          // a copy of "instrun" (null when absent)
-};
+#include "setup/engine/engine_host.h"
+#include "setup/engine/install_job.h"
 
 // Runs the whole installation on the calling thread. Returns 0 after posting
 // OperationDoneMessage, or an installation error code (1, 2, 3, 5, 8). The

@@ -1,8 +1,8 @@
-#include "setup/kept_files.h"
+#include "setup/engine/kept_files.h"
 
 #include <cwchar>
 
-#include "setup/install_paths.h"
+#include "setup/package/install_paths.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/path_compare.h"

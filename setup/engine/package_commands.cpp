@@ -1,11 +1,11 @@
-#include "setup/package_commands.h"
+#include "setup/engine/package_commands.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "setup/install_paths.h"
-#include "setup/package_config.h"
+#include "setup/package/install_paths.h"
+#include "setup/package/package_config.h"
 
 UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
   const std::wstring line = PackageCommandLine(folder, element);

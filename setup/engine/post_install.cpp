@@ -1,4 +1,4 @@
-#include "setup/post_install.h"
+#include "setup/engine/post_install.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "net/report.h"
-#include "setup/archive_extractor.h"
-#include "setup/folder_access.h"
-#include "setup/install_errors.h"
-#include "setup/install_paths.h"
-#include "setup/package_commands.h"
-#include "setup/package_config.h"
-#include "setup/package_reader.h"
-#include "setup/payload_format.h"
+#include "setup/engine/archive_extractor.h"
+#include "setup/engine/folder_access.h"
+#include "setup/package/install_errors.h"
+#include "setup/package/install_paths.h"
+#include "setup/engine/package_commands.h"
+#include "setup/package/package_config.h"
+#include "setup/package/package_reader.h"
+#include "setup/package/payload_format.h"
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/json_text.h"
@@ -26,7 +26,7 @@
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
-#include "ui/core/thread.h"
+#include "sys/thread.h"
 
 #ifndef CORVANE_PRODUCT_SITE
 #define CORVANE_PRODUCT_SITE L"https://www.orvell-zantic.com/"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/engine_host.h"
-#include "setup/install_worker.h"
-#include "setup/kept_files.h"
-#include "setup/package_config.h"
-#include "setup/uninstaller_config.h"
+#include "setup/engine/engine_host.h"
+#include "setup/engine/install_job.h"
+#include "setup/engine/kept_files.h"
+#include "setup/package/package_config.h"
+#include "setup/package/uninstaller_config.h"
 
 // 0 after posting OperationDoneMessage; 8 when unins000.exe or the
 // registration cannot be written, after taking back the shortcuts, the

@@ -1,4 +1,4 @@
-#include "setup/process_control.h"
+#include "setup/engine/process_control.h"
 
 #include <tlhelp32.h>
 #include <shlwapi.h>

@@ -2,9 +2,9 @@
 // Sockets before the other Windows headers.
 #include <winsock2.h>
 
-#include "setup/registration_snapshot.h"
+#include "setup/engine/registration_snapshot.h"
 
-#include "setup/post_install.h"
+#include "setup/engine/post_install.h"
 #include "sys/reg_key.h"
 
 RegistrationSnapshot::Key RegistrationSnapshot::Read(HKEY root, const wchar_t* path) {

@@ -1,8 +1,8 @@
-#include "setup/removal_scope.h"
+#include "setup/engine/removal_scope.h"
 
 #include <windows.h>
 
-#include "setup/install_paths.h"
+#include "setup/package/install_paths.h"
 #include "sys/path_roots.h"
 
 std::wstring NormalisedFullPath(const std::wstring& path) {

@@ -1,4 +1,4 @@
-#include "setup/uninstall_sequence.h"
+#include "setup/engine/uninstall_sequence.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "net/report.h"
-#include "setup/install_paths.h"
-#include "setup/package_commands.h"
-#include "setup/package_config.h"
-#include "setup/post_install.h"
-#include "setup/process_control.h"
-#include "setup/removal_scope.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/install_paths.h"
+#include "setup/engine/package_commands.h"
+#include "setup/package/package_config.h"
+#include "setup/engine/post_install.h"
+#include "setup/engine/process_control.h"
+#include "setup/engine/removal_scope.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -27,7 +27,7 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "sys/version_info.h"
-#include "ui/core/thread.h"
+#include "sys/thread.h"
 
 const wchar_t kEmulatorUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticAVM";
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "setup/engine_host.h"
-#include "setup/kept_files.h"
+#include "setup/engine/engine_host.h"
+#include "setup/engine/kept_files.h"
 
 // Runs the uninstall sequence. With an empty path the configuration is that
 // of the running program (a real uninstall, which ends with the reports and

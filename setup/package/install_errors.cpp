@@ -1,4 +1,4 @@
-#include "setup/install_errors.h"
+#include "setup/package/install_errors.h"
 
 const wchar_t kPackageCheckFailedMessage[] = L"安装包校验失败, 操作终止.";
 

@@ -1,4 +1,4 @@
-#include "setup/install_paths.h"
+#include "setup/package/install_paths.h"
 
 #include <cwchar>
 #include <cwctype>

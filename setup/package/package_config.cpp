@@ -1,4 +1,4 @@
-#include "setup/package_config.h"
+#include "setup/package/package_config.h"
 
 #include "sys/utf8_text.h"
 

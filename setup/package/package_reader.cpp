@@ -1,4 +1,4 @@
-#include "setup/package_reader.h"
+#include "setup/package/package_reader.h"
 
 #include <windows.h>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/package_config.h"
-#include "setup/payload_format.h"
+#include "setup/package/package_config.h"
+#include "setup/package/payload_format.h"
 #include "sys/unique_handle.h"
 
 // The package reader. True when the configuration parsed as a JSON object

@@ -1,16 +1,10 @@
-#include "setup/payload_format.h"
+#include "setup/package/payload_format.h"
 
 #include <cstring>
 
-#include "setup/pe_image.h"
+#include "setup/package/pe_image.h"
 
 namespace payload {
-
-uint32_t ReadLe32(const char* bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
-}
 
 void AppendLe32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);

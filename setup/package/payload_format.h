@@ -18,10 +18,15 @@
 #include <string>
 #include <string_view>
 
+#include "setup/package/pe_image.h"
+
 namespace payload {
 
-constexpr uint32_t kDosHeaderSize = 64;
-constexpr uint32_t kLfanewOffset = 0x3C;
+// The payload-offset slot lies in the DOS header's space, just before the PE
+// headers.
+using pe::kDosHeaderSize;
+using pe::kLfanewOffset;
+using pe::ReadLe32;
 
 // Offset of the 4-byte payload-offset slot, read from a DOS header; empty when
 // the header is too short or the slot would lie outside [0, fileSize).
@@ -34,7 +39,6 @@ uint32_t ReadPayloadOffset(std::string_view image);
 // no readable slot.
 bool WritePayloadOffset(std::string& image, uint32_t payloadOffset);
 
-uint32_t ReadLe32(const char* bytes);
 void AppendLe32(std::string& out, uint32_t value);
 
 // Where the parts of an installer lie in its file.

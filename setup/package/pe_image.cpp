@@ -1,10 +1,15 @@
-#include "setup/pe_image.h"
+#include "setup/package/pe_image.h"
 
 #include <vector>
 
-#include "setup/payload_format.h"
-
 namespace pe {
+
+uint32_t ReadLe32(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
 namespace {
 
 constexpr uint16_t kPe32Magic = 0x10B;
@@ -18,7 +23,7 @@ bool Fits(std::string_view image, uint64_t offset, uint64_t count) {
   return offset <= image.size() && count <= image.size() - offset;
 }
 
-uint32_t Le32(std::string_view image, uint64_t offset) { return payload::ReadLe32(image.data() + offset); }
+uint32_t Le32(std::string_view image, uint64_t offset) { return ReadLe32(image.data() + offset); }
 uint16_t Le16(std::string_view image, uint64_t offset) {
   const auto* b = reinterpret_cast<const unsigned char*>(image.data() + offset);
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
@@ -34,8 +39,8 @@ struct Headers {
 };
 
 std::optional<Headers> ReadHeaders(std::string_view image) {
-  if (!Fits(image, 0, payload::kDosHeaderSize) || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
-  const uint64_t signature = Le32(image, payload::kLfanewOffset);
+  if (!Fits(image, 0, kDosHeaderSize) || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
+  const uint64_t signature = Le32(image, kLfanewOffset);
   if (!Fits(image, signature, 24) || image.compare(signature, 4, std::string_view("PE\0\0", 4)) != 0)
     return std::nullopt;
   Headers h;

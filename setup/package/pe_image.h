@@ -10,6 +10,14 @@
 
 namespace pe {
 
+// The DOS header at the start of every image, and the field in it that holds
+// the file offset of the PE headers.
+constexpr uint32_t kDosHeaderSize = 64;
+constexpr uint32_t kLfanewOffset = 0x3C;
+
+// The little-endian 32-bit value at `bytes`.
+uint32_t ReadLe32(const char* bytes);
+
 // File offset and size of the certificate table that the security data
 // directory names; empty when the image has no PE headers or no such table.
 struct CertificateTable {

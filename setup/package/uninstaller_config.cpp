@@ -1,6 +1,6 @@
-#include "setup/uninstaller_config.h"
+#include "setup/package/uninstaller_config.h"
 
-#include "setup/install_paths.h"
+#include "setup/package/install_paths.h"
 #include "sys/base64.h"
 #include "sys/json_text.h"
 #include "sys/utf8_text.h"

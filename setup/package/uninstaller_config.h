@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/package_config.h"
+#include "setup/package/package_config.h"
 
 std::string EncodePath(const std::wstring& path);
 // Empty for text that is not Base64 or not UTF-8.

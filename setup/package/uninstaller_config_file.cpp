@@ -1,5 +1,5 @@
-#include "setup/package_reader.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/package_reader.h"
+#include "setup/package/uninstaller_config.h"
 
 bool ReadUninstallerConfig(const std::wstring& path, Json::Value& config) {
   std::string text;

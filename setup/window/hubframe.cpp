@@ -2,19 +2,20 @@
 // the window itself and the engine host.
 #include "setup/window/hubframe.h"
 
-#include "setup/app/prepared_run.h"
-#include "setup/app/start_up.h"
-#include "setup/install_errors.h"
+#include "setup/engine/install_folder.h"
+#include "setup/package/install_errors.h"
 #include "sys/gdi_helpers.h"
 #include "ui/skin/ui_resource.h"
 
-CLHubframe::CLHubframe(const PreparedRun& run) : skin_(std::make_unique<UIResource>()) {
-  config_ = run.config;
-  mode_ = run.settings.mode;
-  channel_ = run.settings.channel;
-  theme_ = run.settings.theme;
-  update_ = run.options.update;
-  if (!IsUninstallMode()) installFolder_ = InitialInstallFolder(run.options.folderArgument);
+CLHubframe::CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
+                       const std::wstring& folderArgument)
+    : skin_(std::make_unique<UIResource>()) {
+  config_ = config;
+  mode_ = settings.mode;
+  channel_ = settings.channel;
+  theme_ = settings.theme;
+  update_ = update;
+  if (!IsUninstallMode()) installFolder_ = InitialInstallFolder(folderArgument);
   report_.operation = 1;
   report_.version = 0;
   report_.lValue = 1;

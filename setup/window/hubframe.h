@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/engine_host.h"
-#include "ui/core/thread.h"
+#include "setup/engine/engine_host.h"
+#include "setup/package/package_config.h"
+#include "sys/thread.h"
 #include "ui/frame/frame_window.h"
 
 class UIResource;
@@ -23,7 +24,6 @@ class UIProgress;
 class CXEdit;
 class CXEditCtrl;
 class CLShadwWnd;
-struct PreparedRun;
 
 class CLHubframe : public UIFrameWindow, public IEngineHost {
  public:
@@ -31,9 +31,11 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   static constexpr int kWidth = 528;
   static constexpr int kHeight = 348;
 
-  // Takes the package, its settings, the command line's switches and the
-  // first installation folder from what the start-up found.
-  explicit CLHubframe(const PreparedRun& run);
+  // Takes the package configuration and its settings as the start-up found
+  // them, and the command line's "/update" and "/D" argument (which leads to
+  // the first installation folder).
+  CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
+             const std::wstring& folderArgument);
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;

@@ -4,8 +4,7 @@
 
 #include <shellapi.h>
 
-#include "setup/app/command_line.h"
-#include "setup/app/start_up.h"
+#include "setup/engine/install_folder.h"
 #include "sys/folder_picker.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

@@ -2,7 +2,7 @@
 // package places and draws them.
 #include "setup/window/hubframe.h"
 
-#include "setup/app/default_choices.h"
+#include "setup/engine/default_choices.h"
 #include "sys/os_version.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"

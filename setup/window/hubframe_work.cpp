@@ -4,10 +4,9 @@
 
 #include <shellapi.h>
 
-#include "setup/install_worker.h"
-#include "setup/uninstall_sequence.h"
+#include "setup/engine/install_worker.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "setup/window/launch_path.h"
-#include "setup/app/command_line.h"
 #include "sys/known_folders.h"
 #include "sys/shell_file_ops.h"
 

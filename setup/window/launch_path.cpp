@@ -1,6 +1,6 @@
 #include "setup/window/launch_path.h"
 
-#include "setup/install_paths.h"
+#include "setup/package/install_paths.h"
 
 LaunchCommand SplitLaunchPath(const std::wstring& launchPath) {
   const size_t slash = launchPath.rfind(L'/');

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/package_config.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/package_config.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/json_text.h"
 #include "tests/fuzz/fuzz_check.h"
 

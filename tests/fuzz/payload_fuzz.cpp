@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/package_config.h"
-#include "setup/payload_format.h"
-#include "setup/pe_image.h"
+#include "setup/package/package_config.h"
+#include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 #include "sys/json_text.h"
 #include "tests/fuzz/fuzz_check.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/uninstaller_config.h"
+#include "setup/package/uninstaller_config.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/test_app.h"
-#include "ui/core/lock.h"
-#include "ui/core/thread.h"
-#include "ui/core/window.h"
+#include <windows.h>
+
+#include "sys/lock.h"
+#include "sys/thread.h"
 
 namespace {
 
@@ -108,23 +108,29 @@ TEST(CHThreadTest, TerminateEndsABlockedThreadWithMinusOne) {
 }
 
 // A window on the waiting thread that the worker talks to with SendMessage:
-// without the message-pumping wait this would deadlock.
-class EchoWindow : public CHWindow {
- public:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM, bool* handled) override {
-    if (message != WM_APP) return 0;
-    *handled = true;
-    received.push_back(static_cast<int>(wParam));
-    return static_cast<LRESULT>(wParam) * 2;
-  }
-  std::vector<int> received;
-};
+// without the message-pumping wait this would deadlock. It answers WM_APP
+// with twice its wParam.
+LRESULT CALLBACK EchoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) return static_cast<LRESULT>(wParam) * 2;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeEchoWindow() {
+  static const ATOM registered = [] {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = EchoProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"CorvaneThreadTestEcho";
+    return RegisterClassW(&windowClass);
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(0, L"CorvaneThreadTestEcho", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
 
 TEST(CHThreadTest, WaitDispatchesMessagesOfTheWaitingThread) {
-  TheTestApp();
-  EchoWindow window;
-  ASSERT_TRUE(window.Create(nullptr, L"", CHWindow::kClassName, WS_POPUP, 0, 0, 0, 10, 10, nullptr));
-  HWND target = window.GetHwnd();
+  HWND target = MakeEchoWindow();
+  ASSERT_NE(target, nullptr);
   CHThread thread;
   std::vector<LRESULT> answers;
   ASSERT_TRUE(thread.Start([&](CHThread*) {
@@ -133,6 +139,7 @@ TEST(CHThreadTest, WaitDispatchesMessagesOfTheWaitingThread) {
   }));
   thread.WaitWithMessages();
   EXPECT_EQ(answers, (std::vector<LRESULT>{2, 4, 6}));
+  DestroyWindow(target);
   DrainQuit();
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/payload_format.h"
+#include "setup/package/payload_format.h"
 #include "sys/json_text.h"
 
 namespace {

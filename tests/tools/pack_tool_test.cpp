@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "setup/package_reader.h"
-#include "setup/payload_format.h"
+#include "setup/package/package_reader.h"
+#include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "setup/payload_format.h"
-#include "setup/pe_image.h"
+#include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 #include "sys/base64.h"
 #include "sys/file_contents.h"
 #include "sys/json_text.h"

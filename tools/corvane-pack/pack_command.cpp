@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "setup/payload_format.h"
-#include "setup/pe_image.h"
+#include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 #include "sys/file_contents.h"
 #include "sys/json_text.h"
 #include "tools/corvane-pack/commands.h"

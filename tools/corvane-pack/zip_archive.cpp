@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ioapi.h"
-#include "setup/zip_stream_seek.h"
+#include "setup/package/zip_stream_seek.h"
 #include "sys/file_contents.h"
 #include "tools/corvane-pack/folder_tree.h"
 #include "unzip.h"

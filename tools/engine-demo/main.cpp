@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "corvane-pack/console_output.h"
-#include "setup/install_errors.h"
-#include "setup/install_worker.h"
-#include "setup/package_reader.h"
-#include "setup/uninstall_sequence.h"
+#include "setup/package/install_errors.h"
+#include "setup/engine/install_worker.h"
+#include "setup/package/package_reader.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "sys/dll_search.h"
 #include "sys/known_folders.h"
 #include "sys/shell_file_ops.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/core/lock.h"
+#include "sys/lock.h"
 #include "ui/skin/resource.h"
 #include "ui/tree/ui_object.h"
 

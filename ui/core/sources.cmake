@@ -1,9 +1,6 @@
-# Windows bound to objects, the application and its message loop, threads
-# and locks.
+# Windows bound to objects, the application and its message loop.
 list(APPEND CORVANE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/app.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
 )
 list(APPEND CORVANE_UI_LIBS comctl32)

@@ -1,6 +1,6 @@
 #include "ui/skin/default_fonts.h"
 
-#include "ui/core/lock.h"
+#include "sys/lock.h"
 
 #include <map>
 #include <utility>

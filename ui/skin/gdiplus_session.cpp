@@ -1,6 +1,6 @@
 #include "ui/skin/gdiplus_session.h"
 
-#include "ui/core/lock.h"
+#include "sys/lock.h"
 
 #include <gdiplus.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/install_errors.h"
-#include "setup/payload_format.h"
+#include "setup/package/install_errors.h"
+#include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/payload_format.h"
-#include "setup/post_install.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/payload_format.h"
+#include "setup/engine/post_install.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/base64.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -19,7 +19,7 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "tests/common/test_support.h"
-#include "tests/setup/engine_fixtures.h"
+#include "tests/setup/engine/engine_fixtures.h"
 
 using namespace engine_testing;
 using testing_support::Quote;

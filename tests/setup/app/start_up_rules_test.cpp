@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "setup/app/command_line.h"
+#include "setup/engine/install_folder.h"
 #include "setup/window/launch_path.h"
 #include "tests/common/test_support.h"
 

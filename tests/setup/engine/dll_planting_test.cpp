@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/payload_format.h"
+#include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 #include "tests/net/loopback_servers.h"
-#include "tests/setup/engine_fixtures.h"
+#include "tests/setup/engine/engine_fixtures.h"
 
 using namespace engine_testing;
 using testing_support::Quote;

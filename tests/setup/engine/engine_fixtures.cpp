@@ -1,4 +1,4 @@
-#include "tests/setup/engine_fixtures.h"
+#include "tests/setup/engine/engine_fixtures.h"
 
 #include <zip.h>
 #include <iowin32.h>
@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <utility>
 
-#include "setup/payload_format.h"
-#include "setup/post_install.h"
+#include "setup/package/payload_format.h"
+#include "setup/engine/post_install.h"
 #include "sys/known_folders.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"

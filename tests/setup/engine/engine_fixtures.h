@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/engine_host.h"
+#include "setup/engine/engine_host.h"
 #include "sys/unique_handle.h"
 #include "tests/net/loopback_servers.h"
 

@@ -2,10 +2,10 @@
 // lists, the uninstaller configuration and what it may have removed.
 #include <gtest/gtest.h>
 
-#include "setup/install_paths.h"
-#include "setup/package_config.h"
-#include "setup/removal_scope.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/install_paths.h"
+#include "setup/package/package_config.h"
+#include "setup/engine/removal_scope.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/json_text.h"
 
 TEST(EntryNames, OnlyNamesThatStayInsideTheFolderPass) {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/archive_extractor.h"
-#include "setup/process_control.h"
+#include "setup/engine/archive_extractor.h"
+#include "setup/engine/process_control.h"
 #include "sys/shell_file_ops.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
-#include "tests/setup/engine_fixtures.h"
+#include "tests/setup/engine/engine_fixtures.h"
 
 using engine_testing::MakeZip;
 using engine_testing::PathExists;

@@ -15,8 +15,8 @@
 #include <type_traits>
 
 #include "net/http_agent.h"
-#include "setup/post_install.h"
-#include "setup/uninstaller_config.h"
+#include "setup/engine/post_install.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/known_folders.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
@@ -24,7 +24,7 @@
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
 #include "tests/net/loopback_servers.h"
-#include "tests/setup/engine_fixtures.h"
+#include "tests/setup/engine/engine_fixtures.h"
 
 using namespace engine_testing;
 using testing_support::Quote;

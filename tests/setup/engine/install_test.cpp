@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-#include "setup/folder_access.h"
-#include "setup/install_worker.h"
-#include "setup/post_install.h"
-#include "setup/uninstall_sequence.h"
+#include "setup/engine/folder_access.h"
+#include "setup/engine/install_worker.h"
+#include "setup/engine/post_install.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "sys/base64.h"
 #include "sys/json_text.h"
 #include "sys/known_folders.h"
@@ -24,12 +24,12 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "tests/common/test_support.h"
-#include "tests/setup/engine_fixtures.h"
-#include "setup/uninstaller_config.h"
-#include "setup/package_reader.h"
-#include "setup/payload_format.h"
+#include "tests/setup/engine/engine_fixtures.h"
+#include "setup/package/uninstaller_config.h"
+#include "setup/package/package_reader.h"
+#include "setup/package/payload_format.h"
 #include "sys/unique_handle.h"
-#include "setup/install_errors.h"
+#include "setup/package/install_errors.h"
 
 using namespace engine_testing;
 using testing_support::ReadFileBytes;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/process_control.h"
+#include "setup/engine/process_control.h"
 #include "sys/file_state.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"

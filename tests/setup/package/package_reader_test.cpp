@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "setup/install_errors.h"
-#include "setup/package_config.h"
-#include "setup/package_reader.h"
-#include "setup/uninstaller_config.h"
+#include "setup/package/install_errors.h"
+#include "setup/package/package_config.h"
+#include "setup/package/package_reader.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/json_text.h"
-#include "setup/payload_format.h"
+#include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 
 namespace {

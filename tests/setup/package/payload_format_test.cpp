@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "setup/payload_format.h"
+#include "setup/package/payload_format.h"
 
 namespace {
 

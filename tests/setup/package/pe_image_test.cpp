@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "setup/payload_format.h"
-#include "setup/pe_image.h"
+#include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 
 namespace {
 

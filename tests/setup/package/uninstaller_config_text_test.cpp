@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "setup/uninstaller_config.h"
+#include "setup/package/uninstaller_config.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 # reaching a statistics collector on 127.0.0.1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../scripts/env.sh"
+source "$here/../../../scripts/env.sh"
 work=$1
 rm -rf "$work"
 mkdir -p "$work"
-python3 "$here/../../scripts/installer_gui.py" check "$work"
+python3 "$here/../../../scripts/installer_gui.py" check "$work"

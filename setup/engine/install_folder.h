@@ -1,0 +1,26 @@
+#pragma once
+// The installation folder: the rules that lead from a base or chosen folder
+// to it, the one the pages start with, and making sure it can be used.
+
+#include <string>
+
+// The product's folder below a base folder: "<base>\Orvell\ZanticGC".
+std::wstring InstallFolderBelow(const std::wstring& base);
+
+// The installation folder for a folder chosen in the folder picker: white
+// space trimmed, then "Orvell\ZanticGC" appended after a final backslash
+// (a drive root such as "D:\") or "\Orvell\ZanticGC" otherwise.
+std::wstring InstallFolderForChosenFolder(const std::wstring& chosen);
+
+// The rule of the install start: the folder is not empty and has a drive or
+// share root ("abc" has none). Whether it can be created is checked apart.
+bool HasUsableRoot(const std::wstring& folder);
+
+// The installation folder before the user changes it: below the "/D"
+// argument when given, else the folder of the registered uninstaller when it
+// still exists, else "<Program Files>\Orvell\ZanticGC".
+std::wstring InitialInstallFolder(const std::wstring& folderArgument);
+
+// The installation folder is usable: it has a drive or share root and
+// exists or could be created.
+bool PrepareInstallFolder(const std::wstring& folder);

@@ -1,0 +1,21 @@
+#pragma once
+// What an installation is asked to do, and what it leaves for the finish
+// page: shared by the worker and its post-install steps.
+
+#include <json/value.h>
+
+#include <string>
+
+// What the window hands to the worker.
+struct InstallJob {
+  std::wstring installerPath;   // the installer file (the running program's own file)
+  std::wstring installFolder;   // chosen on the pages, already created
+  Json::Value config;           // the package configuration (the channel is the host's report field)
+  std::wstring theme = L"default";
+};
+
+// What the worker leaves for the finish page.
+struct InstallOutcome {
+  std::wstring launchPath;      // installation folder, "\", and "lastrun"
+  Json::Value instrun;          // a copy of "instrun" (null when absent)
+};

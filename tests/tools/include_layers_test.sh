@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The include-layer check passes on the project's own sources, and fails, naming
+# the include, on small trees that break each rule: an include upwards, a
+# toolkit header in an engine, and two modules that include one another.
+set -euo pipefail
+checker=$1
+source_root=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 "$checker" "$source_root"
+
+tree() {  # tree <name> <file> <include>...: one file with the given includes
+  local root=$work/$1 file=$2
+  shift 2
+  mkdir -p "$root/$(dirname "$file")"
+  : >"$root/$file"
+  for included in "$@"; do echo "#include \"$included\"" >>"$root/$file"; done
+}
+expect_fault() {  # expect_fault <name> <text the report must hold>
+  local output
+  if output=$(python3 "$checker" "$work/$1"); then
+    echo "FAIL: $1 passed the check"; exit 1
+  fi
+  grep -qF -- "$2" <<<"$output" || { echo "FAIL: $1 reported: $output"; exit 1; }
+  echo "ok: $1"
+}
+
+tree window-up setup/window/hubframe.cpp setup/app/start_up.h sys/lock.h
+expect_fault window-up "setup/window/hubframe.cpp: includes setup/app/start_up.h"
+tree engine-toolkit setup/engine/engine_host.h ui/core/lock.h
+expect_fault engine-toolkit "setup/engine may not include ui"
+tree package-engine setup/package/package_reader.cpp setup/engine/install_worker.h
+expect_fault package-engine "setup/package may not include setup/engine"
+tree circle setup/engine/a.h setup/engine/b.h
+tree circle setup/engine/b.cpp setup/engine/b.h setup/engine/a.h
+expect_fault circle "setup/engine/a -> setup/engine/b; setup/engine/b -> setup/engine/a"
