@@ -82,7 +82,7 @@ code=$?
 set -e
 echo "installer exit code: $code"
 folder=$("$CORVANE_WINE" reg query "$uninstall_key" /v UninstallString 2>/dev/null | tr -d '\r' |
-  sed -n 's/.*REG_SZ *//p' | sed 's/\\unins000.exe$//')
+  sed -n 's/.*REG_SZ *//p' | tr -d '"' | sed 's/\\unins000.exe$//')
 [ -n "$folder" ] || { echo "no installation registered"; exit 1; }
 unixfolder=$("$CORVANE_WINE" winepath -u "$folder" 2>/dev/null | tr -d '\r')
 echo "installed into: $folder"

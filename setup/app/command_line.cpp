@@ -1,5 +1,15 @@
 #include "setup/app/command_line.h"
 
+#include <cwchar>
+
+namespace {
+const wchar_t kRelocatedSwitch[] = L"/relocated";
+}  // namespace
+
+std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller) {
+  return {kRelocatedSwitch, std::to_wstring(static_cast<unsigned long long>(firstInstance)), installedUninstaller};
+}
+
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
   CommandLineOptions options;
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -10,6 +20,15 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
       options.update = true;
     } else if (element == L"/D" && i + 1 < elements.size()) {
       options.folderArgument = elements[++i];
+    } else if (element == kRelocatedSwitch && i + 2 < elements.size()) {
+      const std::wstring& handle = elements[i + 1];
+      wchar_t* end = nullptr;
+      const unsigned long long value = wcstoull(handle.c_str(), &end, 10);
+      if (!handle.empty() && end && *end == 0 && value <= UINTPTR_MAX) {
+        options.firstInstance = static_cast<uintptr_t>(value);
+        options.relocatedFrom = elements[i + 2];
+      }
+      i += 2;
     }
   }
   return options;

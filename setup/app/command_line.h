@@ -3,6 +3,7 @@
 // it on to a new instance. Pure rules; the Win32 splitting of the raw line is
 // in start_up.h.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,15 @@ struct CommandLineOptions {
   bool quiet = false;           // "/q"
   bool update = false;          // "/update"
   std::wstring folderArgument;  // the element after the last "/D" that has one
+  // Given only to the uninstaller's temporary copy by the instance that made
+  // it: "/relocated <handle> <path>", the handle (inherited) of that first
+  // instance's process and the path of the installed uninstaller.
+  uintptr_t firstInstance = 0;
+  std::wstring relocatedFrom;
 };
+
+// The elements that tell the temporary copy where it comes from.
+std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller);
 
 // Looks at every element, the program path included.
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements);

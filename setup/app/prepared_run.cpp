@@ -3,6 +3,7 @@
 
 #include "setup/app/prepared_run.h"
 
+#include "setup/app/relocation.h"
 #include "setup/app/start_up.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/package_reader.h"
@@ -13,15 +14,16 @@ namespace {
 
 // A relaunching instance of a quiet run waits for the instance it started
 // and hands its exit code on, so that a script knows when the work is over
-// and how it went; an interactive one ends at once.
-[[noreturn]] void RelaunchAndEnd(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters,
-                                 int show, bool quiet, const std::wstring& ownPath, bool ownFileMayBeLeft) {
+// and how it went; an interactive one ends at once. A relaunch that cannot
+// start ends with the system's error code (1223 when the elevation prompt
+// was declined), never with the success code.
+[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, const std::wstring& parameters, bool quiet) {
   DWORD exitCode = 0;
-  if (StartThroughShell(verb, program, parameters, show, quiet, &exitCode) && quiet) {
-    if (ownFileMayBeLeft && exitCode == 0) RemoveLeftUninstallerLater(ownPath);
-    ExitProcess(exitCode);
+  if (!StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, quiet, &exitCode)) {
+    const DWORD error = GetLastError();
+    ExitProcess(error != 0 ? error : ERROR_CANCELLED);
   }
-  ExitProcess(0);
+  ExitProcess(quiet ? exitCode : 0);
 }
 
 // Whether the elevated relaunch must wait: "/q" among the arguments, or a
@@ -45,9 +47,7 @@ PreparedRun PrepareRun() {
                                             elements.end());
   const std::wstring parameters = RelaunchParameters(arguments);
 
-  if (NeedsElevatedRelaunch())
-    RelaunchAndEnd(L"runas", run.ownPath, parameters, SW_SHOWNORMAL, QuietRunAsked(elements, run.ownPath),
-                   run.ownPath, false);
+  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, parameters, QuietRunAsked(elements, run.ownPath));
 
   if (!ReadPackage(run.ownPath, run.settings, run.config)) {
     if (!run.settings.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
@@ -56,16 +56,9 @@ PreparedRun PrepareRun() {
   run.options = ParseCommandLine(elements);
   run.quiet = run.options.quiet || run.settings.quiet;
 
-  if (run.settings.mode == 0) {
-    const std::wstring relocated = RelocatedUninstallerPath();
-    if (!SamePath(run.ownPath, relocated)) {
-      // Windows keeps the file of a running program: the uninstaller must
-      // run from elsewhere to remove its own file and folder.
-      CopyFileW(run.ownPath.c_str(), relocated.c_str(), FALSE);
-      if (IsNt6OrLater())
-        RelaunchAndEnd(L"runas", relocated, parameters, SW_SHOWNORMAL, run.quiet, run.ownPath, true);
-      RelaunchAndEnd(L"open", relocated, L"", SW_SHOW, run.quiet, run.ownPath, true);
-    }
-  }
+  // Windows keeps the file of a running program: the installed uninstaller
+  // runs from a temporary copy to remove its own file and folder.
+  if (run.settings.mode == 0 && run.options.relocatedFrom.empty())
+    ExitProcess(RunFromTemporaryCopy(run.ownPath, arguments, run.quiet));
   return run;
 }

@@ -43,11 +43,11 @@ int Install(const PreparedRun& run, QuietHost& host) {
   return result;
 }
 
-int Uninstall(QuietHost& host) {
+int Uninstall(const PreparedRun& run, QuietHost& host) {
   host.uninstallMode = true;
   host.emulator = host.gameData = EmulatorRemovalByDefault();
   host.report.operation = 2;
-  return RunUninstall(host, L"") ? 0 : 1;
+  return RunUninstallFromCopy(host, run.options.relocatedFrom) ? 0 : 1;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ int RunQuietly(const PreparedRun& run) {
   // the window's thread, inside one.
   if (run.settings.mode != 0) return Install(run, host);
   const bool com = SUCCEEDED(CoInitialize(nullptr));
-  const int code = Uninstall(host);
+  const int code = Uninstall(run, host);
   if (com) CoUninitialize();
   return code;
 }

@@ -96,33 +96,3 @@ bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const s
   UniqueHandle process(info.hProcess);
   return process && WaitForExitCode(process.get(), exitCode);
 }
-
-std::wstring RelocatedUninstallerPath() {
-  const std::wstring folder = GetTempFolder() + L"ZanticGC";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder + L"\\unins000.exe";
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
-void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath) {
-  if (!FileOrFolderExists(uninstallerPath)) return;
-  MoveFileExW(uninstallerPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  std::wstring folder = uninstallerPath;
-  PathRemoveFileSpecW(&folder[0]);
-  folder.resize(wcslen(folder.c_str()));
-  if (folder.empty() || IsUnsafeToDeleteAsTree(folder)) return;
-  // Only a folder that holds nothing but the uninstaller.
-  WIN32_FIND_DATAW found;
-  UniqueFind search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (!search) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (!SamePath(folder + L"\\" + name, uninstallerPath)) return;
-  } while (FindNextFileW(search.get(), &found));
-  MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}

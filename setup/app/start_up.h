@@ -1,7 +1,6 @@
 #pragma once
 // The Win32 steps of the installer's start: the raw command line, the
-// elevation check, starting a new instance through the shell, and the
-// temporary copy of the uninstaller.
+// elevation check and starting a new instance through the shell.
 
 #include <windows.h>
 
@@ -24,16 +23,3 @@ bool NeedsElevatedRelaunch();
 // for).
 bool StartThroughShell(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters, int show,
                        bool wait, DWORD* exitCode);
-
-// "<temporary folder>\ZanticGC\unins000.exe"; creates the folder (a failure
-// is left to the copy that follows).
-std::wstring RelocatedUninstallerPath();
-
-// Case-insensitive comparison of two paths as texts.
-bool SamePath(const std::wstring& a, const std::wstring& b);
-
-// For the uninstaller that waited for its relocated copy: Windows keeps the
-// file of a running program, so the copy may not have been able to delete
-// it. Marks the file, and its folder when nothing else is left in it, for
-// removal at the next start of Windows when they are still there.
-void RemoveLeftUninstallerLater(const std::wstring& uninstallerPath);

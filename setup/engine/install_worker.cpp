@@ -14,6 +14,7 @@
 #include "setup/engine/registration_snapshot.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
+#include "sys/pending_renames.h"
 #include "sys/reg_key.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::wstring RegisteredUninstaller() {
   DWORD count = kUninstallStringSize;
   if (key.ReadString(L"UninstallString", buffer, count) != ERROR_SUCCESS) return {};
   buffer[kUninstallStringSize - 1] = 0;
-  return buffer;
+  return ProgramPathOfValue(buffer);
 }
 
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
@@ -52,6 +53,9 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   InstallerArchive installer;
   ProductArchive archive;
   if (int code = CheckPackage(job.installerPath, installer, archive)) return code;
+  // An earlier uninstall may have left files here for removal at the next
+  // start of Windows: that removal would take the new files with it.
+  ForgetPendingRemovalsInside(job.installFolder);
 
   // Nothing of what was there before is deleted until the install has
   // succeeded: an earlier installation's files and shortcuts, and the files

@@ -128,7 +128,7 @@ bool KeyExists(HKEY root, const wchar_t* path) {
 
 // Both keys with all their values, or false.
 bool WriteRegistration(const InstallJob& job, long channel) {
-  const std::wstring uninstaller = UninstallerPath(job);
+  const std::wstring uninstaller = QuotedProgramPath(UninstallerPath(job));
   RegKey key;
   if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey) != ERROR_SUCCESS) return false;
   LONG failed = key.WriteString(L"DisplayName", kProductDisplayName);

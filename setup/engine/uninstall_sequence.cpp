@@ -200,18 +200,24 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   }
 }
 
-bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep) {
+namespace {
+
+// `configPath`: the uninstaller whose configuration is followed; `installed`:
+// when not empty, the uninstaller file that must lie in the folder that the
+// configuration records; `realUninstall`: the reports and the done message
+// of a user's uninstall, rather than the quiet removal before an update.
+bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, const std::wstring& installed,
+                          bool realUninstall, KeptFiles* keep) {
   const bool uninstallMode = host.IsUninstallMode();
   if (uninstallMode) host.SetProgressTarget(20);
-  const std::wstring path = uninstallerPath.empty() ? GetModulePath() : uninstallerPath;
   Json::Value config;
-  if (!ReadUninstallerConfig(path, config)) return false;
+  if (!ReadUninstallerConfig(configPath, config)) return false;
   const std::wstring folder = ConfigInstallFolder(config);
   if (folder.empty()) return false;
-  // The uninstaller of an earlier installation lies in the folder it
-  // records; one that claims another folder is not trusted with it.
-  if (!uninstallerPath.empty() &&
-      !IsSamePath(NormalisedFullPath(ContainingFolder(WithBackslashes(uninstallerPath))), NormalisedFullPath(folder))) {
+  // An uninstaller lies in the folder it records; one that claims another
+  // folder is not trusted with it.
+  if (!installed.empty() &&
+      !IsSamePath(NormalisedFullPath(ContainingFolder(WithBackslashes(installed))), NormalisedFullPath(folder))) {
     return false;
   }
 
@@ -230,7 +236,7 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
   // the removal runs, and the feedback follows it at the end.
   CHThread reporter;
   const bool reporting =
-      uninstallerPath.empty() &&
+      realUninstall &&
       reporter.Start([operation = report.operation, version = report.version, channel = report.channel](CHThread*) {
         ReportEvent(operation, version, channel, 1, L"", 0);
       });
@@ -267,7 +273,7 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
     }
   }
 
-  if (uninstallerPath.empty()) {
+  if (realUninstall) {
     if (reporting) {
       reporter.WaitWithMessages();
     } else {
@@ -280,4 +286,15 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
     host.PostOperationDone();
   }
   return true;
+}
+
+}  // namespace
+
+bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep) {
+  if (uninstallerPath.empty()) return RunUninstallSequence(host, GetModulePath(), L"", true, keep);
+  return RunUninstallSequence(host, uninstallerPath, uninstallerPath, false, keep);
+}
+
+bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller) {
+  return RunUninstallSequence(host, GetModulePath(), installedUninstaller, true, nullptr);
 }

@@ -20,6 +20,13 @@
 // fails can put them back.
 bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep = nullptr);
 
+// A user's uninstall run by the temporary copy of `installedUninstaller`:
+// as RunUninstall with an empty path (the copy's own configuration), but
+// nothing is removed unless that configuration records the folder that
+// holds `installedUninstaller` — a configuration swapped in on the way
+// cannot point the removal anywhere else.
+bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller);
+
 // Deletes the recorded files (ending the programs that run or load a listed
 // .exe or .dll first), the uninstaller, the recorded folders with everything
 // below them, and the installation folder when it is left empty. Listed paths

@@ -106,3 +106,11 @@ std::wstring WithBackslashes(std::wstring path) {
   }
   return path;
 }
+
+std::wstring QuotedProgramPath(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring ProgramPathOfValue(const std::wstring& value) {
+  if (value.empty() || value[0] != L'"') return value;
+  const size_t close = value.find(L'"', 1);
+  return value.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+}

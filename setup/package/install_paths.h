@@ -36,3 +36,12 @@ std::wstring PackageCommandLine(const std::wstring& folder, const std::wstring& 
 
 // "/" turned into "\".
 std::wstring WithBackslashes(std::wstring path);
+
+// A program path as a registry value that Windows reads as a command line:
+// in quotation marks, so that a folder with blanks is never taken for a
+// shorter path ("D:\Games.exe" for "D:\Games Folder\...").
+std::wstring QuotedProgramPath(const std::wstring& path);
+// The program path of such a value, with or without the quotation marks
+// (earlier versions wrote it bare): the text between a leading quotation
+// mark and the next one, else the whole value.
+std::wstring ProgramPathOfValue(const std::wstring& value);

@@ -9,8 +9,11 @@
 
 namespace {
 
+// Nobody writes the file while it is read. Its deletion may be pending:
+// the uninstaller's temporary copy runs from a file that is deleted when it
+// ends, and a rename or deletion does not change what the handle reads.
 UniqueFile OpenForReading(const std::wstring& path) {
-  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 

@@ -8,9 +8,10 @@
 #include "ui/skin/ui_resource.h"
 
 CLHubframe::CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-                       const std::wstring& folderArgument)
+                       const std::wstring& folderArgument, const std::wstring& installedUninstaller)
     : skin_(std::make_unique<UIResource>()) {
   config_ = config;
+  installedUninstaller_ = installedUninstaller;
   mode_ = settings.mode;
   channel_ = settings.channel;
   theme_ = settings.theme;

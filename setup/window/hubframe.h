@@ -32,10 +32,11 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   static constexpr int kHeight = 348;
 
   // Takes the package configuration and its settings as the start-up found
-  // them, and the command line's "/update" and "/D" argument (which leads to
-  // the first installation folder).
+  // them, the command line's "/update" and "/D" argument (which leads to the
+  // first installation folder), and for the uninstaller's temporary copy the
+  // installed uninstaller that it stands for.
   CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-             const std::wstring& folderArgument);
+             const std::wstring& folderArgument, const std::wstring& installedUninstaller);
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -131,6 +132,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   CXEditCtrl* otherReasonBox_ = nullptr;
   int channel_ = 30001;
   std::wstring theme_;
+  std::wstring installedUninstaller_;
   std::wstring launchPath_;
   ReportFields report_;  // operation code, version, channel and l value
   CHThread workerThread_;

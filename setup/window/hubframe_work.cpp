@@ -29,7 +29,7 @@ void CLHubframe::StartWork() {
   }
   report_.operation = 2;
   uninstallRunning_ = true;
-  const bool removed = RunUninstall(*this, L"");
+  const bool removed = RunUninstallFromCopy(*this, installedUninstaller_);
   uninstallRunning_ = false;
   if (!removed) {
     ShowError(kUninstallFailedMessage);

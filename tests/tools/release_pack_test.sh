@@ -124,15 +124,12 @@ uninstall_quietly() {
   local code=$?
   [ $code -eq 0 ] || fail "quiet uninstall ended with $code"
   [ ! -e "$unix/ZanticGC.exe" ] || fail "the uninstaller left the product behind"
-  [ "$(ls -A "$unix" 2>/dev/null | tr '\n' ' ')" = "unins000.exe " ] || [ ! -e "$unix" ] ||
-    fail "the uninstaller left more than itself: $(ls -A "$unix" | tr '\n' ' ')"
-  if [ -e "$unix/unins000.exe" ]; then
-    "$CORVANE_WINE" reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
-      2>/dev/null | grep -q 'unins000' || fail "the uninstaller left itself without marking it for removal"
-    rm -rf "$unix"
-  fi
-  "$CORVANE_WINE" reg delete 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
-    /f >/dev/null 2>&1
+  # Its temporary copy removes the installed uninstaller and the folder a
+  # moment after the first instance has ended.
+  for _ in $(seq 100); do [ -e "$unix" ] || break; sleep 0.1; done
+  [ ! -e "$unix" ] || fail "the uninstaller left its folder behind: $(ls -A "$unix" | tr '\n' ' ')"
+  "$CORVANE_WINE" reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    2>/dev/null | grep -qi 'unins000\|ZanticGC' && fail "the uninstaller left something for the next start of Windows"
   "$CORVANE_WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC' >/dev/null 2>&1 &&
     fail "the uninstaller left the registration behind"
 }

@@ -18,6 +18,7 @@
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
+#include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 
@@ -52,10 +53,7 @@ class QuietRun : public testing::Test {
   std::wstring folder = base + L"\\Orvell\\ZanticGC";
   std::wstring installer = temp.Join(L"ZanticGC setup.exe");
 
-  void SetUp() override {
-    RemoveInstallationTraces(kName);
-    DeleteFileW(RelocatedUninstaller().c_str());
-  }
+  void SetUp() override { RemoveInstallationTraces(kName); }
   void TearDown() override {
     RemoveInstallationTraces(kName);
     // Nothing of this test's folders is left for the next start of Windows.
@@ -116,18 +114,15 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
 
   // The uninstaller moves itself to the temporary folder and starts from
   // there; the first instance waits for that copy and passes its result on.
+  // The copy then removes the first instance's file and the folder, and
+  // goes itself: nothing is left for the next start of Windows.
   ASSERT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
-  EXPECT_TRUE(PathExists(RelocatedUninstaller()));
   EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_FALSE(PathExists(At(L"bin")));
   EXPECT_FALSE(PathExists(At(L"res.data")));
-  // The waiting first instance still runs from its file, so the copy cannot
-  // delete it: the first instance leaves it and its folder, now empty
-  // otherwise, for removal at the next start of Windows.
-  EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"unins000.exe"});
-  const std::wstring pending = PendingRemovals();
-  EXPECT_NE(pending.find(L"\\??\\" + At(L"unins000.exe") + L"|"), std::wstring::npos) << Utf8(pending);
-  EXPECT_NE(pending.find(L"\\??\\" + folder + L"|"), std::wstring::npos) << Utf8(pending);
+  EXPECT_TRUE(GoneWithin(folder)) << Utf8(folder);
+  EXPECT_EQ(PendingRemovals(), L"");
+  EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
   EXPECT_FALSE(PathExists(ShortcutPath(GetDesktopFolder(true), kName)));
@@ -278,8 +273,86 @@ TEST_F(QuietRun, AFailedUninstallEndsWithOne) {
   const std::wstring uninstaller = temp.Join(L"unins000.exe");
   ASSERT_TRUE(WriteFileBytes(uninstaller, image));
   EXPECT_EQ(RunQuietly(uninstaller), 1u);
-  // Started as the relocated copy itself it fails the same way.
-  EXPECT_EQ(RunQuietly(RelocatedUninstaller()), 1u);
+  // The first instance keeps its file; its copy and the copy's folder go.
+  EXPECT_TRUE(PathExists(uninstaller));
+  EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
+}
+
+TEST_F(QuietRun, AnUninstallerThatRecordsAnotherFolderRemovesNothing) {
+  // An uninstaller in one folder whose configuration names another one, as a
+  // copy swapped on its way through the temporary folder would.
+  const std::wstring other = temp.Join(L"other");
+  ASSERT_TRUE(CreateFolderTree(other));
+  ASSERT_TRUE(WriteFileBytes(other + L"\\victim.txt", "keep"));
+  const std::string config = "{\"channel\":30055,\"files\":[\"" + EncodePath(other + L"\\victim.txt") +
+                             "\"],\"folders\":[],\"mode\":0,\"setup\":{\"root\":\"" + EncodePath(other) + "\"}}";
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(CorvaneProgram(), stub));
+  std::string image = payload::BuildInstallerImage(stub, config, "");
+  image.resize(image.size() - 4);  // an uninstaller has no archive length
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"unins000.exe"), image));
+  StatsService stats;
+  EXPECT_EQ(RunQuietly(At(L"unins000.exe")), 1u);
+  EXPECT_TRUE(PathExists(other + L"\\victim.txt"));
+  EXPECT_TRUE(PathExists(At(L"unins000.exe")));
+  EXPECT_TRUE(stats.Paths().empty());
+}
+
+TEST_F(QuietRun, AProgramPlantedWhereTheCopyUsedToGoIsNeverStarted) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  // What another program of the user could leave in the user's temporary
+  // folder, held so that nobody can write over it.
+  const std::wstring planted = GetTempFolder() + L"ZanticGC\\unins000.exe";
+  ASSERT_TRUE(CreateFolderTree(GetTempFolder() + L"ZanticGC"));
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), planted.c_str(), FALSE));
+  {
+    UniqueFile held(CreateFileW(planted.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+  }
+  EXPECT_FALSE(PathExists(planted + L".args"));
+  EXPECT_TRUE(GoneWithin(folder));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  DeleteFileW(planted.c_str());
+  RemoveDirectoryW((GetTempFolder() + L"ZanticGC").c_str());
+  EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
+}
+
+TEST_F(QuietRun, AnUninstallerThatCannotMakeItsCopyEndsWithTheSystemsErrorAndRemovesNothing) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  // A temporary folder that does not exist: the copy cannot be made.
+  wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+  GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
+  const std::wstring missing = temp.Join(L"no such folder");
+  SetEnvironmentVariableW(L"TMP", missing.c_str());
+  SetEnvironmentVariableW(L"TEMP", missing.c_str());
+  const DWORD code = RunQuietly(At(L"unins000.exe"));
+  SetEnvironmentVariableW(L"TMP", savedTmp);
+  SetEnvironmentVariableW(L"TEMP", savedTemp);
+  EXPECT_NE(code, 0u);
+  EXPECT_NE(code, 1u);  // not the uninstall's own failure: nothing was tried
+  for (const wchar_t* name : {L"ZanticGC.exe", L"res.data", L"unins000.exe"})
+    EXPECT_TRUE(PathExists(At(name))) << Utf8(name);
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(stats.Paths().size(), 1u);  // the install's report only
+}
+
+TEST_F(QuietRun, AReinstallIsNotUndoneByARemovalThatAnEarlierUninstallLeftForTheNextStart) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  // As an uninstall that could not remove its own file leaves it; another
+  // program's waiting removal beside it is none of the installer's business.
+  const std::wstring elsewhere = temp.Join(L"elsewhere.txt");
+  ASSERT_TRUE(WriteFileBytes(elsewhere, "x"));
+  ASSERT_TRUE(MoveFileExW(At(L"unins000.exe").c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(MoveFileExW(elsewhere.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  EXPECT_EQ(PendingRemovals(), L"\\??\\" + elsewhere + L"|");
 }
 
 }  // namespace

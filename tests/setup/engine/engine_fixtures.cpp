@@ -2,6 +2,7 @@
 
 #include <zip.h>
 #include <iowin32.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -63,7 +64,33 @@ bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, c
 std::wstring EngineDemoProgram() { return testing_support::ProductBinFolder() + L"\\engine-demo.exe"; }
 std::wstring TestHelperProgram() { return testing_support::TestProgramFolder() + L"\\corvane_test_helper.exe"; }
 std::wstring CorvaneProgram() { return testing_support::ProductBinFolder() + L"\\Corvane.exe"; }
-std::wstring RelocatedUninstaller() { return GetTempFolder() + L"ZanticGC\\unins000.exe"; }
+std::vector<std::wstring> RelocationLeftovers(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((GetTempFolder() + L"ZanticGC*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring path = GetTempFolder() + found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !PathIsDirectoryEmptyW(path.c_str()))
+          names.push_back(found.cFileName);
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    if (names.empty() || GetTickCount64() > end) return names;
+    Sleep(50);
+  }
+}
+
+bool GoneWithin(const std::wstring& path, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() > end) return false;
+    Sleep(50);
+  }
+  return true;
+}
 
 namespace {
 

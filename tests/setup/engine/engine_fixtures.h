@@ -43,9 +43,16 @@ std::wstring EngineDemoProgram();
 std::wstring TestHelperProgram();
 // The installer program itself, as it is packed into installers.
 std::wstring CorvaneProgram();
-// Where an uninstaller run from elsewhere moves itself before it works:
-// "<temporary folder>\ZanticGC\unins000.exe".
-std::wstring RelocatedUninstaller();
+// What lies in the temporary folder under names of the uninstaller's
+// temporary copies ("ZanticGC" and "ZanticGC-*"), apart from empty folders
+// (Wine keeps a folder whose delete-on-close handle closes before the
+// running copy's file is gone; the next move removes it): nothing once every
+// uninstall is over. Waits up to `ms` for that.
+std::vector<std::wstring> RelocationLeftovers(DWORD ms = 10000);
+// Waits up to `ms` for `path` to be gone (the uninstaller's copy removes the
+// installed uninstaller's file and folder a moment after the first instance
+// ends); true once it is.
+bool GoneWithin(const std::wstring& path, DWORD ms = 10000);
 
 // The removals waiting for the next start of Windows (MoveFileEx with
 // MOVEFILE_DELAY_UNTIL_REBOOT), "|" after each path as written there.

@@ -7,6 +7,7 @@
 #include "setup/engine/removal_scope.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/json_text.h"
+#include "tests/common/test_support.h"
 
 TEST(EntryNames, OnlyNamesThatStayInsideTheFolderPass) {
   struct Case {
@@ -73,6 +74,21 @@ TEST(InstallPaths, PackageCommandsStartTheProgramInsideTheFolder) {
       {L"setup.exe.bak x", L"\"C:\\Program Files (x86)\\Orvell\\ZanticGC\\setup.exe.bak\" x"},
   };
   for (const Case& c : cases) EXPECT_EQ(PackageCommandLine(folder, c.element), c.line);
+}
+
+TEST(InstallPaths, RegisteredProgramPathsAreQuotedAndReadInBothForms) {
+  const std::wstring path = L"D:\\Games Folder\\Orvell\\ZanticGC\\unins000.exe";
+  EXPECT_EQ(QuotedProgramPath(path), L"\"" + path + L"\"");
+  struct Case {
+    std::wstring value, path;
+  } cases[] = {
+      {L"\"" + path + L"\"", path},           // as written now
+      {path, path},                             // as earlier versions wrote it
+      {L"\"" + path + L"\" /q", path},         // a command line after the program
+      {L"\"" + path, path},                    // no closing mark: the rest
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramPathOfValue(c.value), c.path) << testing_support::Utf8(c.value);
 }
 
 TEST(UninstallerConfig, PathsRoundTripThroughUtf8AndBase64) {

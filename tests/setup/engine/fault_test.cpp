@@ -211,15 +211,12 @@ class Faults : public testing::Test {
   Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base)); }
   // The installed uninstaller, run as the user runs it. Its first instance
   // runs from the folder's unins000.exe until the relocated copy has done
-  // the work, so that file and the folder are left for the next start of
-  // Windows, which is played here once they are seen marked for it.
+  // the work; the copy removes that file and the folder a moment later, and
+  // leaves nothing for the next start of Windows.
   Finished Uninstall() {
     const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")));
-    if (PathExists(At(L"unins000.exe"))) {
-      EXPECT_NE(PendingRemovals().find(L"\\??\\" + At(L"unins000.exe") + L"|"), std::wstring::npos);
-      EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"unins000.exe"});
-    }
-    RemoveAsAtNextStart(folder);
+    if (run.exitCode == 0) EXPECT_TRUE(GoneWithin(folder));
+    EXPECT_EQ(PendingRemovals(), L"");
     return run;
   }
 
@@ -238,7 +235,7 @@ class Faults : public testing::Test {
     ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
     EXPECT_EQ(ConfigInstallFolder(config), folder);
     EXPECT_EQ(ConfigPathList(config, "files"), files);
-    EXPECT_EQ(RegisteredUninstallString(), At(L"unins000.exe"));
+    EXPECT_EQ(RegisteredUninstallString(), L"\"" + At(L"unins000.exe") + L"\"");
     ExpectNothingKeptBesideTheFolder();
   }
   // What an install keeps aside while it works goes when it ends.
@@ -320,7 +317,7 @@ TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
   ExpectInstalled(earlier);
   EXPECT_EQ(Content(At(L"bin\\user-settings.ini")), "mine");
   EXPECT_EQ(Content(At(L"unins000.exe")), uninstaller);
-  EXPECT_EQ(RegisteredUninstallString(), At(L"unins000.exe"));
+  EXPECT_EQ(RegisteredUninstallString(), L"\"" + At(L"unins000.exe") + L"\"");
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kProductKey));
   EXPECT_TRUE(PathExists(desktopLink));
   EXPECT_TRUE(PathExists(startMenuLink));

@@ -233,8 +233,8 @@ TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
 
   // Registration.
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), kName);
-  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
-  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon"), At(L"unins000.exe"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + At(L"unins000.exe") + L"\"");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon"), L"\"" + At(L"unins000.exe") + L"\"");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher"),
             L"\x5317\x4EAC" L"Wendle" L"\x4FE1\x606F\x6280\x672F\x6709\x9650\x516C\x53F8");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Lang"), L"2052");
@@ -311,7 +311,7 @@ TEST_F(Installation, ADamagedPackageLeavesTheEarlierInstallationAlone) {
     EXPECT_EQ(launcher, "launcher");
     EXPECT_TRUE(PathExists(At(L"bin\\Hubframe.dll")));
     EXPECT_TRUE(PathExists(At(L"unins000.exe")));
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + At(L"unins000.exe") + L"\"");
   }
 }
 
@@ -455,7 +455,7 @@ TEST_F(Installation, AnUpdateThatFailsAfterTheExtractionPutsTheEarlierInstallati
   EXPECT_EQ(bytes, uninstaller);
   // Its registration, its user key values and its shortcuts are back; what
   // was kept aside is gone.
-  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), At(L"unins000.exe"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + At(L"unins000.exe") + L"\"");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), kName);
   EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"Channel"), 30077u);
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kProductKey, L"Channel"), 30077u);
