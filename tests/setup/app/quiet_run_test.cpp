@@ -324,15 +324,11 @@ TEST_F(QuietRun, AnUninstallerThatCannotMakeItsCopyEndsWithTheSystemsErrorAndRem
   StatsService stats;
   ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
   // A temporary folder that does not exist: the copy cannot be made.
-  wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
-  GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
-  const std::wstring missing = temp.Join(L"no such folder");
-  SetEnvironmentVariableW(L"TMP", missing.c_str());
-  SetEnvironmentVariableW(L"TEMP", missing.c_str());
-  const DWORD code = RunQuietly(At(L"unins000.exe"));
-  SetEnvironmentVariableW(L"TMP", savedTmp);
-  SetEnvironmentVariableW(L"TEMP", savedTemp);
+  DWORD code = 0;
+  {
+    TemporaryFolderOverride missing(temp.Join(L"no such folder"));
+    code = RunQuietly(At(L"unins000.exe"));
+  }
   EXPECT_NE(code, 0u);
   EXPECT_NE(code, 1u);  // not the uninstall's own failure: nothing was tried
   for (const wchar_t* name : {L"ZanticGC.exe", L"res.data", L"unins000.exe"})

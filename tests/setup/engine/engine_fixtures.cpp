@@ -83,6 +83,18 @@ std::vector<std::wstring> RelocationLeftovers(DWORD ms) {
   }
 }
 
+TemporaryFolderOverride::TemporaryFolderOverride(const std::wstring& folder) {
+  GetEnvironmentVariableW(L"TMP", savedTmp_, MAX_PATH);
+  GetEnvironmentVariableW(L"TEMP", savedTemp_, MAX_PATH);
+  SetEnvironmentVariableW(L"TMP", folder.c_str());
+  SetEnvironmentVariableW(L"TEMP", folder.c_str());
+}
+
+TemporaryFolderOverride::~TemporaryFolderOverride() {
+  SetEnvironmentVariableW(L"TMP", savedTmp_);
+  SetEnvironmentVariableW(L"TEMP", savedTemp_);
+}
+
 bool GoneWithin(const std::wstring& path, DWORD ms) {
   const ULONGLONG end = GetTickCount64() + ms;
   while (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {

@@ -49,6 +49,20 @@ std::wstring CorvaneProgram();
 // running copy's file is gone; the next move removes it): nothing once every
 // uninstall is over. Waits up to `ms` for that.
 std::vector<std::wstring> RelocationLeftovers(DWORD ms = 10000);
+// Points TMP and TEMP of this process, and of the programs it starts, at
+// `folder` while it lives; puts them back when it ends.
+class TemporaryFolderOverride {
+ public:
+  explicit TemporaryFolderOverride(const std::wstring& folder);
+  ~TemporaryFolderOverride();
+  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+
+ private:
+  wchar_t savedTmp_[MAX_PATH] = {};
+  wchar_t savedTemp_[MAX_PATH] = {};
+};
+
 // Waits up to `ms` for `path` to be gone (the uninstaller's copy removes the
 // installed uninstaller's file and folder a moment after the first instance
 // ends); true once it is.

@@ -672,15 +672,11 @@ TEST_F(Installation, AnInstallNeedsNoTemporaryFolder) {
   // The archive is read in place and never goes through the temporary
   // folder: an install succeeds even where that folder is gone.
   ASSERT_TRUE(WriteInstaller(installer, EngineDemoProgram(), ConfigText(), MakeZip(SampleProduct())));
-  wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
-  GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
-  const std::wstring missing = temp.Join(L"no-such-folder");
-  SetEnvironmentVariableW(L"TMP", missing.c_str());
-  SetEnvironmentVariableW(L"TEMP", missing.c_str());
-  const int code = RunWorkerOn(installer);
-  SetEnvironmentVariableW(L"TMP", savedTmp);
-  SetEnvironmentVariableW(L"TEMP", savedTemp);
+  int code = 0;
+  {
+    TemporaryFolderOverride missing(temp.Join(L"no-such-folder"));
+    code = RunWorkerOn(installer);
+  }
   EXPECT_EQ(code, kInstallOk);
   EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_TRUE(PathExists(At(L"unins000.exe")));
