@@ -137,7 +137,7 @@ void CHttpAgent::Close() {
 
 void CHttpAgent::ResetRequest() {
   Close();
-  deadline_ = ExchangeDeadline();
+  deadline_ = exchangeDeadline_ != 0 ? exchangeDeadline_ : ExchangeDeadline();
   requestLine_.clear();
   statusLine_.clear();
   bufferedBody_.clear();
@@ -570,11 +570,16 @@ bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t
   if (transfer.out) transfer.out->clear();
   ConversionPool pool;
   const char* narrowHost = ToNarrow(host, pool, CP_ACP);
-  if (!OpenRequest(narrowHost, port, post ? "POST" : "GET", ToNarrow(path, pool, CP_ACP), "HTTP/1.1")) {
+  // A redirect does not start the clock again, not even for its proxy lookup.
+  const ULONGLONG outerDeadline = exchangeDeadline_;
+  exchangeDeadline_ = deadline;
+  const bool opened = OpenRequest(narrowHost, port, post ? "POST" : "GET", ToNarrow(path, pool, CP_ACP), "HTTP/1.1");
+  exchangeDeadline_ = outerDeadline;
+  if (!opened) {
     Close();
     return false;
   }
-  deadline_ = deadline;  // a redirect does not start the clock again
+  deadline_ = deadline;
   AddRequestHeader("Accept", "*/*");
   AddRequestHeader("User-Agent", "CHttpAgent");
   AddRequestHeader("Host", narrowHost);

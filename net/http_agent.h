@@ -183,6 +183,10 @@ class CHttpAgent : public IHttpAgent {
   int timeoutSeconds_ = 30;
   int exchangeSeconds_ = kDefaultExchangeSeconds;
   ULONGLONG deadline_ = 0;  // GetTickCount64 value at which the request gives up
+  // While Get, Post or GetToFile runs: the deadline of the whole exchange,
+  // which each redirected request keeps from its start on (its proxy lookup
+  // included) instead of starting a clock of its own.
+  ULONGLONG exchangeDeadline_ = 0;
   std::uint32_t chunkSize_ = 4096;
   bool proxyOn_ = false;
   bool pacOn_ = false;

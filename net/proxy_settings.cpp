@@ -47,7 +47,10 @@ std::wstring AskWinHttpForProxy(const UserProxyConfig& config, const wchar_t* ur
     options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
     options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
   }
-  options.fAutoLogonIfChallenged = TRUE;
+  // The script's host does not get the user's logon when it asks for it:
+  // the program runs as administrator, and any host on the network can be
+  // the one that proxy discovery finds.
+  options.fAutoLogonIfChallenged = FALSE;
 
   UniqueInternet session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));

@@ -9,12 +9,16 @@
 
 namespace {
 
-// Nobody writes the file while it is read. Its deletion may be pending:
-// the uninstaller's temporary copy runs from a file that is deleted when it
-// ends, and a rename or deletion does not change what the handle reads.
-UniqueFile OpenForReading(const std::wstring& path) {
-  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+// Nobody writes the file while it is read. A configuration read once may
+// come from a file whose deletion is pending (the uninstaller's temporary
+// copy runs from a file that is deleted when it ends; a rename or deletion
+// does not change what the handle reads); the installer that an install
+// keeps open is held against renames and deletions as well.
+enum class Hold { kContents, kContentsAndName };
+UniqueFile OpenForReading(const std::wstring& path, Hold hold = Hold::kContents) {
+  const DWORD share = hold == Hold::kContents ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
+  return UniqueFile(
+      CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // File sizes are 32-bit: a file of 4 GiB or more is refused.
@@ -105,7 +109,7 @@ uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
 
 int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
   installer = InstallerArchive{};
-  UniqueFile file = OpenForReading(path);
+  UniqueFile file = OpenForReading(path, Hold::kContentsAndName);
   uint32_t size = 0, p = 0;
   if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 1;
   const int code = payload::LocatePayload(
