@@ -12,7 +12,8 @@ CHCorvaneApp::~CHCorvaneApp() = default;
 
 bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
-  window_ = std::make_unique<CLHubframe>(run_.config, run_.settings, run_.options.update, run_.options.folderArgument);
+  window_ = std::make_unique<CLHubframe>(run_.ownPath, run_.config, run_.settings, run_.options.update,
+                                         run_.options.folderArgument);
   // Creating the window runs its whole creation step.
   const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
                                        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
