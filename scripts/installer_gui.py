@@ -394,9 +394,20 @@ def close_launcher():
     subprocess.run([WINE, "taskkill", "/im", "ZanticGC.exe"], capture_output=True)
 
 
-def end_program(process, installer):
+def end_program(process, installer, wait=0):
+    """Waits up to `wait` seconds for the program to end, then closes its
+    window as the system would; a program that stays is killed, so that no
+    failed check leaves it running."""
+    try:
+        process.wait(wait)
+        return
+    except subprocess.TimeoutExpired:
+        pass
     subprocess.run([WINE, "taskkill", "/im", os.path.basename(installer)], capture_output=True)
-    process.wait(60)
+    try:
+        process.wait(60)
+    except subprocess.TimeoutExpired:
+        process.kill()
 
 
 def open_installer(installer, *arguments, what="the installer shows its window"):
@@ -565,7 +576,7 @@ def install_session(work, installer, typed, folder, shots, preview=None, earlier
     check(launcher is not None, "\"立即体验\" starts the installed product")
     check(window_gone(window, "^Corvane$", 30), "and closes the installer")
     close_launcher()
-    process.wait(60)
+    end_program(process, installer, 60)
     if earlier:
         shutil.rmtree(drive_path(earlier), ignore_errors=True)
 
@@ -584,7 +595,7 @@ def close_during_install_session(installer, emulator_record):
     click(window, QUICK_INSTALL)
     click(window, CLOSE_BUTTON)
     check(window_gone(window, "^Corvane$", 120), "the close button closes the installer during the installation")
-    process.wait(60)
+    end_program(process, installer, 60)
     folder = unix_path("C:\\GuiClose\\Orvell\\ZanticGC")
     complete = all(os.path.exists(os.path.join(folder, name))
                    for name in ("ZanticGC.exe", "Hubframe.dll", "data/readme.txt", "unins000.exe"))
@@ -718,9 +729,12 @@ def main():
     typed = "C:\\GuiTest\\Zantic 游戏~1<|>*?\""
     folder = "C:\\GuiTest\\Zantic 游戏~1"
     earlier = "C:\\GuiEarlier\\Zantic Games" if checking else None
+    # The folders of the sessions, as an earlier run may have left them.
+    made = ["C:\\GuiTest", "C:\\GuiEarlier", "C:\\GuiClose"]
     forget_installation()
     forget_emulator()
-    shutil.rmtree(drive_path(folder), ignore_errors=True)
+    for f in made:
+        shutil.rmtree(drive_path(f), ignore_errors=True)
 
     preview = render_skin(work) if checking else None
     if checking:
@@ -740,6 +754,8 @@ def main():
 
     forget_installation()
     forget_emulator()
+    for f in made[:2]:
+        shutil.rmtree(drive_path(f), ignore_errors=True)
     if not own_collector:
         return 1 if failures else 0
     print("reports received by the collector:")
