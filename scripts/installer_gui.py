@@ -166,9 +166,15 @@ def click(window, point, repeat=1):
 
 
 def type_text(window, text):
+    """Types with the keyboard's keys; characters that no key makes (Chinese)
+    come as an input method hands them over (window_probe type)."""
     xdotool("windowfocus", "--sync", window)
-    xdotool("type", "--delay", "60", text)
-    time.sleep(0.3)
+    for keys in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
+        if keys[0].isascii():
+            xdotool("type", "--delay", "60", keys)
+        else:
+            probe("type", keys.encode("utf-16-be").hex())
+        time.sleep(0.3)
 
 
 def screenshot(window, path, margin=32):

@@ -8,6 +8,11 @@
 //     "left top right bottom" of the visible child window of that class of
 //     the shown window with that title, in that window's client coordinates;
 //     exit code 1 when there is none
+//   window_probe type <UTF-16 code units, 4 hex digits each>
+//     types the characters into the focused window as an input method hands
+//     them over (a Unicode packet each): xdotool can type a character that no
+//     key of the layout makes only by remapping a key for it, and the
+//     program may read that key before it has seen the new mapping
 #include <windows.h>
 
 #include <cwchar>
@@ -89,10 +94,28 @@ int ChildRect(const wchar_t* title, const wchar_t* className) {
   return 0;
 }
 
+int TypeCharacters(const wchar_t* hex) {
+  const size_t length = std::wcslen(hex);
+  if (length % 4 != 0) return 2;
+  for (size_t i = 0; i < length; i += 4) {
+    const std::wstring unit(hex + i, 4);
+    INPUT input[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      input[k].type = INPUT_KEYBOARD;
+      input[k].ki.wScan = static_cast<WORD>(std::wcstoul(unit.c_str(), nullptr, 16));
+      input[k].ki.dwFlags = KEYEVENTF_UNICODE | (k ? KEYEVENTF_KEYUP : 0);
+    }
+    if (SendInput(2, input, sizeof(INPUT)) != 2) return 1;
+    Sleep(30);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"box-text") == 0) return BoxText(argv[2]);
   if (argc == 4 && std::wcscmp(argv[1], L"child-rect") == 0) return ChildRect(argv[2], argv[3]);
+  if (argc == 3 && std::wcscmp(argv[1], L"type") == 0) return TypeCharacters(argv[2]);
   return 2;
 }
