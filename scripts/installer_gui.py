@@ -2,7 +2,9 @@
 """Drives the installer's and the uninstaller's windows as a person would:
 real mouse clicks and key presses through the X server (xdotool) on the
 packed Corvane.exe under Wine, a statistics collector on 127.0.0.1, and
-checks of what the clicks did in the Wine prefix.
+checks of what the clicks did in the Wine prefix and of what the windows
+show: their pixels on the screen, and what the X server cannot see (the text
+of a message box, the place of a child window) through window_probe.exe.
 
   installer_gui.py check  <work folder>   the GUI test; exit code 0 when every check holds
   installer_gui.py pages  <work folder>   the demo: a screenshot of every page of both modes
@@ -26,8 +28,11 @@ import zipfile
 
 WINE = os.environ["CORVANE_WINE"]
 BIN = os.path.join(os.environ["CORVANE_RUN_BUILD_DIR"], "bin")
+TESTS = os.path.join(os.environ["CORVANE_RUN_BUILD_DIR"], "tests")
 PREFIX = os.environ["WINEPREFIX"]
+SKIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "skin", "skin.json")
 PAGE_TOP = 48  # the pages start below the title band
+WIDTH, HEIGHT = 528, 348
 
 # Control centres in window coordinates (page coordinates + the page's top).
 QUICK_INSTALL = (265, PAGE_TOP + 205)
@@ -38,14 +43,23 @@ AGREE_BOX = (372, PAGE_TOP + 121)
 BACK_BUTTON = (30, PAGE_TOP + 283)
 TRY_NOW = QUICK_INSTALL
 RETRY = QUICK_INSTALL
-REASON = [(48, PAGE_TOP + 46 + 30 * i) for i in range(5)]
+REASON = [(47, PAGE_TOP + 46 + 30 * i) for i in range(5)]
 OTHER_REASON = (175, PAGE_TOP + 198)
 HEADING = (100, PAGE_TOP + 12)
 UNINSTALL = (384, PAGE_TOP + 272)
 DONE = QUICK_INSTALL
+EMULATOR_BOX = (28, PAGE_TOP + 273)
+DATA_BOX = (149, PAGE_TOP + 273)
+# Rectangles (x, y, width, height) in window coordinates.
+CUSTOM_LINK_AREA = (427, PAGE_TOP + 277, 90, 12)
+PROGRESS_BAR = (0, PAGE_TOP + 297, 528, 3)
+CHECK_MARK = (14, 12)  # the box part of a check box, left of its text
 # A point of the quick page's picture (orange) that the other pages leave
 # white: tells the quick page from the custom page.
 PICTURE_PROBE = (200, 80)
+
+BAD_FOLDER_MESSAGE = "安装目录有误, 请重新输入."
+EXTRACT_FAILED_MESSAGE = "解压失败, 请清理磁盘后重新安装"  # the failure box of error code 8
 
 failures = []
 
@@ -152,9 +166,15 @@ def click(window, point, repeat=1):
 
 
 def type_text(window, text):
+    """Types with the keyboard's keys; characters that no key makes (Chinese)
+    come as an input method hands them over (window_probe type)."""
     xdotool("windowfocus", "--sync", window)
-    xdotool("type", "--delay", "60", text)
-    time.sleep(0.3)
+    for keys in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
+        if keys[0].isascii():
+            xdotool("type", "--delay", "60", keys)
+        else:
+            probe("type", keys.encode("utf-16-be").hex())
+        time.sleep(0.3)
 
 
 def screenshot(window, path, margin=32):
@@ -181,6 +201,86 @@ def on_quick_page(window):
 
 def settle():
     time.sleep(0.8)  # a slide takes 11 frames of 15 ms, and the repaint
+
+
+def skin_place(control, page=True):
+    """A control's rectangle as the shipped skin gives it, in window
+    coordinates (the pages lie at y 48)."""
+    with open(SKIN, encoding="utf-8") as f:
+        x, y, w, h = json.load(f)["cfg"]["MainWindow"][control]["size"]
+    return x, y + (PAGE_TOP if page else 0), w, h
+
+
+def pointer_away(window):
+    """The pointer off the controls, so that they show their normal state."""
+    x, y = origin(window)
+    xdotool("mousemove", "--sync", str(x + 264), str(y + 44))
+    time.sleep(0.3)
+
+
+class Shot:
+    """The window's pixels as the screen shows them, taken once."""
+
+    def __init__(self, window):
+        x, y = origin(window)
+        self.data = subprocess.run(["import", "-window", "root", "-crop", f"{WIDTH}x{HEIGHT}+{x}+{y}", "+repage",
+                                    "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+
+    def pixel(self, x, y):
+        i = (y * WIDTH + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        return b"".join(self.data[((y + r) * WIDTH + x) * 3:((y + r) * WIDTH + x + w) * 3] for r in range(h))
+
+    def inked_columns(self, x, y, w, h):
+        """The columns of the rectangle that hold anything but white."""
+        return [c for c in range(x, x + w)
+                if any(max(255 - v for v in self.pixel(c, r)) > 60 for r in range(y, y + h))]
+
+    def filled_share(self, bar):
+        """How much of a progress bar is filled: the columns that differ from
+        its unfilled right end."""
+        x, y, w, h = bar
+        row = y + h // 2
+        empty = self.pixel(x + w - 1, row)
+        filled = sum(1 for c in range(x, x + w) if max(abs(a - b) for a, b in zip(self.pixel(c, row), empty)) > 30)
+        return filled / w
+
+
+def png_region(path, x, y, w, h):
+    return subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                          capture_output=True, check=True).stdout
+
+
+def check_mark(shot, box):
+    """The drawn box of a check box, left of its text. `box`: the point that
+    a click aims at, 7 pixels right of the check box's left edge, 6 below its
+    top."""
+    return shot.region(box[0] - 7, box[1] - 6, *CHECK_MARK)
+
+
+# --- What the X server cannot see: message box texts, child windows ---
+
+def probe(*arguments):
+    """window_probe's answer (UTF-8), or None when it found nothing."""
+    done = subprocess.run([WINE, os.path.join(TESTS, "window_probe.exe"), *arguments], capture_output=True)
+    return done.stdout.decode("utf-8").strip() if done.returncode == 0 else None
+
+
+def answer_box(before, expected, what):
+    """Checks that a message box with the text `expected` comes up, then
+    closes it with Return as a person would."""
+    box = find_window("^Error$", 60, besides=before)
+    check(box is not None, what + " brings up its message box")
+    if not box:
+        return False
+    text = wait_for(lambda: probe("box-text", "Error"), 10)
+    check(text == expected, "%s: the box says \"%s\" (it says %r)" % (what, expected, text))
+    xdotool("windowfocus", "--sync", box)
+    xdotool("key", "Return")
+    window_gone(box, "^Error$", 10)
+    return True
 
 
 # --- Packages ---
@@ -225,7 +325,26 @@ def pack_broken(work, out):
     run_packer(work, CONFIG, "--archive", archive, out)
 
 
+def pack_damaged(work, product, out):
+    """An installer whose archive does not open: the end record of its
+    directory is gone. The window opens (the configuration is whole); the
+    install fails at its package check, before the bar moves."""
+    pack(work, product, out)
+    with open(out, "r+b") as f:
+        data = f.read()
+        end = data.rfind(b"PK\x05\x06")
+        f.seek(end)
+        f.write(b"\0\0\0\0")
+
+
 UNINSTALL_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC"
+EMULATOR_KEY = r"HKCU\SOFTWARE\Orvell\ZanticAVM"
+EMULATOR_UNINSTALL_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZanticAVM"
+
+
+def reg_add(key, name, kind, data):
+    subprocess.run([WINE, "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f"], capture_output=True,
+                   check=True)
 
 
 def forget_installation():
@@ -233,34 +352,195 @@ def forget_installation():
         subprocess.run([WINE, "reg", "delete", key, "/f"], capture_output=True)
 
 
+def register_earlier_installation(folder):
+    """An installation registered in `folder` (which exists), whose
+    uninstaller is gone."""
+    os.makedirs(drive_path(folder), exist_ok=True)
+    reg_add(UNINSTALL_KEY, "UninstallString", "REG_SZ", folder + "\\unins000.exe")
+
+
+def install_emulator(work):
+    """The emulator, installed with channel 28012; its uninstaller is the test
+    helper, which writes how it was started to "<its path>.args" (UTF-16).
+    Returns that file."""
+    uninstaller = os.path.join(work, "emulator", "emu-unins.exe")
+    os.makedirs(os.path.dirname(uninstaller), exist_ok=True)
+    shutil.copy(os.path.join(TESTS, "corvane_test_helper.exe"), uninstaller)
+    reg_add(EMULATOR_KEY, "Channel", "REG_DWORD", "28012")
+    reg_add(EMULATOR_UNINSTALL_KEY, "UninstallString", "REG_SZ", windows_path(uninstaller))
+    return uninstaller + ".args"
+
+
+def emulator_arguments(record):
+    """How the emulator's uninstaller was started, once it has been."""
+    if not wait_for(lambda: os.path.exists(record), 10):
+        return None
+    with open(record, "rb") as f:
+        return f.read().decode("utf-16-le")
+
+
+def forget_emulator():
+    for key in (EMULATOR_KEY, EMULATOR_UNINSTALL_KEY):
+        subprocess.run([WINE, "reg", "delete", key, "/f"], capture_output=True)
+
+
+def drive_path(folder):
+    """The Unix path of a folder on drive C: of the prefix (Wine keeps the
+    names in UTF-8), without a round trip through winepath's command line."""
+    assert folder[:3].upper() == "C:\\"
+    return os.path.join(PREFIX, "drive_c", *folder[3:].split("\\"))
+
+
+def program_files_default():
+    out = subprocess.run([WINE, "cmd", "/c", "echo", "%ProgramFiles%"], capture_output=True, text=True).stdout
+    return out.strip() + "\\Orvell\\ZanticGC"
+
+
 def close_launcher():
     subprocess.run([WINE, "taskkill", "/im", "ZanticGC.exe"], capture_output=True)
 
 
-# --- The two sessions ---
+def end_program(process, installer, wait=0):
+    """Waits up to `wait` seconds for the program to end, then closes its
+    window as the system would; a program that stays is killed, so that no
+    failed check leaves it running."""
+    try:
+        process.wait(wait)
+        return
+    except subprocess.TimeoutExpired:
+        pass
+    subprocess.run([WINE, "taskkill", "/im", os.path.basename(installer)], capture_output=True)
+    try:
+        process.wait(60)
+    except subprocess.TimeoutExpired:
+        process.kill()
 
-def install_session(work, installer, folder, shots):
-    """Quick page, custom page and back, the agree box, an invalid folder,
-    then an installation to the finish page and the product's start."""
-    folder_unix = unix_path(folder)
+
+def open_installer(installer, *arguments, what="the installer shows its window"):
     before = visible_windows("")
-    process = start(installer)
+    process = start(installer, *arguments)
     window = find_window("^Corvane$", besides=before)
-    check(window is not None, "the installer shows its window")
+    check(window is not None, what)
+    if window:
+        settle()
+    return process, window, before
+
+
+def shows_text(window, box, text):
+    """Whether the path box shows `text`: its text area as it was, against the
+    same box after the whole text has been typed anew (its caret, right of
+    the text, left out)."""
+    x, y, w, h = box
+    left, top, width, height = x + 8, y + 5, w - 16, h - 10  # the text margins
+    shot = Shot(window)
+    ink = shot.inked_columns(left, top, width, height)
+    click(window, (x + w // 2, y + h // 2), repeat=2)  # a double click selects the whole text
+    type_text(window, text)
+    pointer_away(window)
+    typed = Shot(window)
+    end = (ink[-1] + 1 if ink else left) - left
+    beyond = [c for c in typed.inked_columns(left, top, width, height) if c >= left + end + 1]
+    return bool(ink) and shot.region(left, top, end, height) == typed.region(left, top, end, height) and len(beyond) <= 1
+
+
+# --- The sessions ---
+
+def update_session(installer, preview):
+    """With "/update" the install button reads "立即升级" and there is no
+    way to the custom page (whose install button reads the same)."""
+    process, window, _ = open_installer(installer, "/update", what="the installer shows its window with \"/update\"")
     if not window:
         return
-    settle()
+    pointer_away(window)
+    shot = Shot(window)
     check(on_quick_page(window), "it opens on the quick page")
+    x, y, w, h = skin_place("PublishBtn")
+    check(shot.region(x, y, w, h) == png_region(os.path.join(preview, "control-PublishBtn-update.png"), 24, 28, w, h),
+          "its install button reads \"立即升级\"")
+    check(not shot.inked_columns(*CUSTOM_LINK_AREA), "the custom-install link is hidden")
+    click(window, CUSTOM_LINK)
+    settle()
+    check(on_quick_page(window), "and a click where it would be leads nowhere")
+    end_program(process, installer)
+
+
+def failure_session(installer, shots):
+    process, window, before = open_installer(installer, what="the broken installer shows its window")
+    if not window:
+        return
+    click(window, QUICK_INSTALL)
+    answer_box(before, EXTRACT_FAILED_MESSAGE, "a package with an entry outside the folder")
+    time.sleep(1)
+    shots("install-6-failure.png", window)
+    click(window, RETRY)
+    settle()
+    check(on_quick_page(window), "the retry button leads back to the quick page")
+    end_program(process, installer)
+
+
+def retry_session(installer):
+    """A package whose archive does not open, installed with the quick page's
+    button into the default folder (nothing registered: the one under
+    Program Files), then once more with "重试"."""
+    default = program_files_default()
+    shutil.rmtree(drive_path(default), ignore_errors=True)
+    process, window, before = open_installer(installer, what="the damaged installer shows its window")
+    if not window:
+        return
+    click(window, QUICK_INSTALL)
+    answer_box(before, EXTRACT_FAILED_MESSAGE, "a package whose archive does not open")
+    check(os.path.isdir(drive_path(default)),
+          "with nothing registered the window's folder is %s (the quick install made it)" % default)
+    # Meanwhile the failed attempt's progress timer goes on towards its target
+    # (50: the package check).
+    time.sleep(6)
+    click(window, RETRY)
+    settle()
+    click(window, QUICK_INSTALL)
+    box = find_window("^Error$", 60, besides=before)
+    if box:
+        time.sleep(0.5)  # the slide's end
+        share = Shot(window).filled_share(PROGRESS_BAR)
+        check(share < 0.3, "\"重试\" starts the next attempt's bar from the beginning (%d%% filled at its failure)"
+              % round(share * 100))
+    answer_box(before, EXTRACT_FAILED_MESSAGE, "the retried installation")
+    end_program(process, installer)
+    shutil.rmtree(drive_path(default), ignore_errors=True)
+
+
+def install_session(work, installer, typed, folder, shots, preview=None, earlier=None):
+    """Quick page, custom page and back, the agree box, an invalid folder,
+    then an installation into a typed folder to the finish page and the
+    product's start. `earlier`: the folder of an earlier installation that
+    the registry names, which the window offers first."""
+    folder_unix = drive_path(folder)
+    if earlier:
+        register_earlier_installation(earlier)
+    process, window, before = open_installer(installer)
+    if not window:
+        return
+    pointer_away(window)
+    shot = Shot(window)
+    check(on_quick_page(window), "it opens on the quick page")
+    if preview:
+        x, y, w, h = skin_place("PublishBtn")
+        check(shot.region(x, y, w, h) == png_region(os.path.join(preview, "control-PublishBtn.png"), 24, 28, w, h),
+              "its install button reads \"安 装\" (as the button draws that text)")
+        check(bool(shot.inked_columns(*CUSTOM_LINK_AREA)), "the custom-install link shows")
     shots("install-1-quick.png", window)
 
     click(window, CUSTOM_LINK)
     settle()
     check(not on_quick_page(window), "the custom-install link slides to the custom page")
+    if earlier:
+        check(shows_text(window, skin_place("EditBoxPath"), earlier),
+              "the folder box offers the registered installation's folder (%s)" % earlier)
     shots("install-2-custom.png", window)
     click(window, BACK_BUTTON)
     settle()
     check(on_quick_page(window), "the back button slides to the quick page")
 
+    shown = drive_path(earlier) if earlier else None
     click(window, CUSTOM_LINK)
     settle()
     click(window, AGREE_BOX)  # clear: both install buttons are disabled
@@ -272,7 +552,9 @@ def install_session(work, installer, folder, shots):
     click(window, QUICK_INSTALL)
     time.sleep(1.5)
     check(on_quick_page(window), "the quick install button does nothing either")
-    check(not os.path.exists(folder_unix), "nothing was installed with the agree box clear")
+    if shown:
+        check(os.path.isdir(shown) and not os.listdir(shown),
+              "nothing was installed into the window's folder with the agree box clear")
     click(window, CUSTOM_LINK)
     settle()
     click(window, AGREE_BOX)  # ticked again
@@ -280,23 +562,19 @@ def install_session(work, installer, folder, shots):
     click(window, PATH_EDIT, repeat=2)  # a double click selects the whole path
     type_text(window, "abc")
     click(window, CUSTOM_INSTALL)
-    box = find_window("^Error$", 10, besides=before)
-    check(box is not None, "an invalid folder (\"abc\") brings up its message")
-    if box:
+    if find_window("^Error$", 10, besides=before):
         shots("install-3-invalid-folder.png", window)
-        xdotool("windowfocus", "--sync", box)
-        xdotool("key", "Return")
-        window_gone(box, "^Error$", 10)
+    answer_box(before, BAD_FOLDER_MESSAGE, "an invalid folder (\"abc\")")
     settle()
     check(not on_quick_page(window) and process.poll() is None, "and the custom page stays")
 
     click(window, PATH_EDIT, repeat=2)
-    type_text(window, folder)
+    type_text(window, typed)
     click(window, CUSTOM_INSTALL)
     time.sleep(0.4)
     shots("install-4-progress.png", window)
     check(wait_for(lambda: os.path.exists(os.path.join(folder_unix, "unins000.exe")), 60),
-          "the installation writes the product and unins000.exe")
+          "the installation writes the product and unins000.exe into the typed folder %s" % folder)
     time.sleep(3)  # the progress bar runs up, then the slide to the finish page
     shots("install-5-finish.png", window)
     click(window, TRY_NOW)
@@ -304,39 +582,15 @@ def install_session(work, installer, folder, shots):
     check(launcher is not None, "\"立即体验\" starts the installed product")
     check(window_gone(window, "^Corvane$", 30), "and closes the installer")
     close_launcher()
-    process.wait(60)
+    end_program(process, installer, 60)
+    if earlier:
+        shutil.rmtree(drive_path(earlier), ignore_errors=True)
 
 
-def failure_session(installer, shots):
-    before = visible_windows("")
-    process = start(installer)
-    window = find_window("^Corvane$", besides=before)
-    if not window:
-        check(False, "the broken installer shows its window")
-        return
-    settle()
-    click(window, QUICK_INSTALL)
-    box = find_window("^Error$", 60, besides=before)
-    check(box is not None, "a broken package brings up its error message")
-    if box:
-        xdotool("windowfocus", "--sync", box)
-        xdotool("key", "Return")
-        window_gone(box, "^Error$", 10)
-    time.sleep(1)
-    shots("install-6-failure.png", window)
-    click(window, RETRY)
-    settle()
-    check(on_quick_page(window), "the retry button leads back to the quick page")
-    subprocess.run([WINE, "taskkill", "/im", os.path.basename(installer)], capture_output=True)
-    process.wait(60)
-
-
-CLOSE_BUTTON = (528 - 23, 24)
-
-
-def close_during_install_session(installer):
+def close_during_install_session(installer, emulator_record):
     """The close button while the worker writes: the window goes when the
-    installation is complete, never half-way."""
+    installation is complete, never half-way. Then the quiet uninstaller,
+    with the emulator's channel 28012 in the registry."""
     before = visible_windows("")
     process = start(installer, "/D", "C:\\GuiClose")
     window = find_window("^Corvane$", besides=before)
@@ -347,19 +601,28 @@ def close_during_install_session(installer):
     click(window, QUICK_INSTALL)
     click(window, CLOSE_BUTTON)
     check(window_gone(window, "^Corvane$", 120), "the close button closes the installer during the installation")
-    process.wait(60)
+    end_program(process, installer, 60)
     folder = unix_path("C:\\GuiClose\\Orvell\\ZanticGC")
     complete = all(os.path.exists(os.path.join(folder, name))
                    for name in ("ZanticGC.exe", "Hubframe.dll", "data/readme.txt", "unins000.exe"))
     registered = subprocess.run([WINE, "reg", "query", UNINSTALL_KEY], capture_output=True).returncode == 0
     check(complete and registered, "and only once the installation is complete")
+    if os.path.exists(emulator_record):
+        os.remove(emulator_record)
     subprocess.run([WINE, "C:\\GuiClose\\Orvell\\ZanticGC\\unins000.exe", "/q"], capture_output=True)
     check(not os.path.exists(os.path.join(folder, "ZanticGC.exe")), "the quiet uninstaller removes it again")
+    check(emulator_arguments(emulator_record) == "/udeletedata",
+          "with channel 28012 the quiet uninstaller removes the emulator with its game data")
 
 
-def uninstall_session(folder, shots):
-    """The reason boxes and a typed comment, then the removal."""
-    folder_unix = unix_path(folder)
+CLOSE_BUTTON = (528 - 23, 24)
+
+
+def uninstall_session(folder, shots, emulator_record=None):
+    """The reason boxes and a typed comment, then the removal. With
+    `emulator_record`, the emulator's channel 28012 is in the registry: its
+    boxes, and its uninstaller's start."""
+    folder_unix = drive_path(folder)
     before = visible_windows("")
     first = start(folder + "\\unins000.exe")
     first.wait(60)  # the first instance starts its copy in the temporary folder and ends
@@ -368,17 +631,54 @@ def uninstall_session(folder, shots):
     if not window:
         return
     settle()
+    pointer_away(window)
+    opened = Shot(window)
     click(window, REASON[0])
     click(window, REASON[2])
+    pointer_away(window)
+    clear, ticked = check_mark(opened, REASON[0]), check_mark(Shot(window), REASON[0])
+    check(clear != ticked, "a click ticks a reason box")
+    if emulator_record:
+        marks = lambda shot: (check_mark(shot, EMULATOR_BOX), check_mark(shot, DATA_BOX))
+        check(marks(opened) == (ticked, ticked), "with channel 28012 both emulator boxes start ticked")
+        steps = [(EMULATOR_BOX, (clear, clear), "clearing the emulator box clears the data box"),
+                 (DATA_BOX, (clear, clear), "and disables it: a click leaves it clear"),
+                 (EMULATOR_BOX, (ticked, clear), "ticking the emulator box again leaves the data box clear"),
+                 (DATA_BOX, (ticked, ticked), "but enabled: a click ticks it")]
+        for point, expected, what in steps:
+            click(window, point)
+            pointer_away(window)
+            check(marks(Shot(window)) == expected, what)
+        if os.path.exists(emulator_record):
+            os.remove(emulator_record)
+
+    # The comment box: empty, it shows its placeholder; while it has the
+    # focus, an edit window lies 4 pixels inside its sides, 5 below its top
+    # and 3 above its bottom, as the shipped skin places the box.
+    x, y, w, h = skin_place("EditBoxPath1")
+    inside = (x + 4, y + 4, w - 8, h - 8)
+    beyond_typed = (x + 42, y + 4, w - 46, h - 8)  # where "slow" never reaches, the placeholder does
+    check(bool(opened.inked_columns(*beyond_typed)), "the empty comment box shows its placeholder")
     click(window, OTHER_REASON)
+    placed = wait_for(lambda: probe("child-rect", "Corvane", "Edit"), 10)
+    expected = "%d %d %d %d" % (x + 4, y + 5, x + w - 4, y + h - 3)
+    check(placed == expected, "its edit window lies at %s inside the box %s (it lies at %s)" % (expected, (x, y, w, h),
+                                                                                               placed))
     type_text(window, "slow")
     click(window, HEADING)  # the comment box takes its text back
+    pointer_away(window)
+    committed = Shot(window)
+    check(bool(committed.inked_columns(*inside)) and not committed.inked_columns(*beyond_typed),
+          "once a comment is typed, the box shows it and no placeholder")
     shots("uninstall-1-reasons.png", window)
     click(window, UNINSTALL)
     time.sleep(0.4)
     shots("uninstall-2-progress.png", window)
     check(wait_for(lambda: not os.path.exists(os.path.join(folder_unix, "ZanticGC.exe")), 60),
           "the uninstaller removes the product")
+    if emulator_record:
+        check(emulator_arguments(emulator_record) == "/udeletedata",
+              "and, as the boxes say, the emulator with its game data")
     time.sleep(2)
     shots("uninstall-3-done.png", window)
     click(window, DONE)
@@ -397,13 +697,22 @@ def collect_only(log):
             written += 1
 
 
+def render_skin(work):
+    """The skin's controls as the controls draw them (tests/ui/skin_preview)."""
+    folder = os.path.join(work, "preview")
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run([WINE, os.path.join(TESTS, "skin_preview.exe"), windows_path(folder)], capture_output=True)
+    return folder
+
+
 def main():
     if sys.argv[1] == "collect":
         return collect_only(sys.argv[2])
     mode, work = sys.argv[1], os.path.abspath(sys.argv[2])
+    checking = mode == "check"
     os.makedirs(work, exist_ok=True)
     # The demo's pictures go to a collector its caller chose, when there is one.
-    own_collector = mode == "check" or "CORVANE_STATS_HOST" not in os.environ
+    own_collector = checking or "CORVANE_STATS_HOST" not in os.environ
     if own_collector:
         collector = start_collector()
         os.environ["CORVANE_STATS_HOST"] = "127.0.0.1:%d" % collector.server_address[1]
@@ -411,10 +720,7 @@ def main():
 
     def shots(name, window):
         if shot_folder:
-            # The pointer off the controls, so that they show their normal state.
-            x, y = origin(window)
-            xdotool("mousemove", "--sync", str(x + 264), str(y + 44))
-            time.sleep(0.3)
+            pointer_away(window)
             screenshot(window, os.path.join(shot_folder, name))
             print("screenshot: " + os.path.join(shot_folder, name), flush=True)
 
@@ -424,19 +730,38 @@ def main():
     pack(work, product, installer)
     broken = os.path.join(work, "broken-setup.exe")
     pack_broken(work, broken)
-    folder = "C:\\GuiTest\\ZanticGC"
+    # Typed into the folder box: a space, Chinese, "~", and characters no
+    # folder may hold, which the box refuses.
+    typed = "C:\\GuiTest\\Zantic 游戏~1<|>*?\""
+    folder = "C:\\GuiTest\\Zantic 游戏~1"
+    earlier = "C:\\GuiEarlier\\Zantic Games" if checking else None
+    # The folders of the sessions, as an earlier run may have left them.
+    made = ["C:\\GuiTest", "C:\\GuiEarlier", "C:\\GuiClose"]
     forget_installation()
-    shutil.rmtree(unix_path(folder), ignore_errors=True)
+    forget_emulator()
+    for f in made:
+        shutil.rmtree(drive_path(f), ignore_errors=True)
 
-    # The broken package first: with an installation registered it would
-    # remove that one before it fails.
+    preview = render_skin(work) if checking else None
+    if checking:
+        update_session(installer, preview)
+    # The broken packages first: with an installation registered they would
+    # remove that one before they fail.
     failure_session(broken, shots)
-    install_session(work, installer, folder, shots)
-    uninstall_session(folder, shots)
-    if mode == "check":
-        close_during_install_session(installer)
+    if checking:
+        damaged = os.path.join(work, "damaged-setup.exe")
+        pack_damaged(work, product, damaged)
+        retry_session(damaged)
+    install_session(work, installer, typed, folder, shots, preview, earlier)
+    emulator_record = install_emulator(work) if checking else None
+    uninstall_session(folder, shots, emulator_record)
+    if checking:
+        close_during_install_session(installer, emulator_record)
 
     forget_installation()
+    forget_emulator()
+    for f in made[:2]:
+        shutil.rmtree(drive_path(f), ignore_errors=True)
     if not own_collector:
         return 1 if failures else 0
     print("reports received by the collector:")

@@ -12,8 +12,8 @@ CHCorvaneApp::~CHCorvaneApp() = default;
 
 bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
-  window_ = std::make_unique<CLHubframe>(run_.config, run_.settings, run_.options.update, run_.options.folderArgument,
-                                         run_.options.relocatedFrom);
+  window_ = std::make_unique<CLHubframe>(run_.ownPath, run_.config, run_.settings, run_.options.update,
+                                         run_.options.folderArgument, run_.options.relocatedFrom);
   // Creating the window runs its whole creation step.
   const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
                                        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,

@@ -7,9 +7,9 @@
 #include "sys/gdi_helpers.h"
 #include "ui/skin/ui_resource.h"
 
-CLHubframe::CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-                       const std::wstring& folderArgument, const std::wstring& installedUninstaller)
-    : skin_(std::make_unique<UIResource>()) {
+CLHubframe::CLHubframe(const std::wstring& packagePath, const Json::Value& config, const PackageSettings& settings,
+                       bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller)
+    : packagePath_(packagePath), skin_(std::make_unique<UIResource>()) {
   config_ = config;
   installedUninstaller_ = installedUninstaller;
   mode_ = settings.mode;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup/engine/engine_host.h"
+#include "setup/engine/install_job.h"
 #include "setup/package/package_config.h"
 #include "sys/thread.h"
 #include "ui/frame/frame_window.h"
@@ -31,12 +32,13 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   static constexpr int kWidth = 528;
   static constexpr int kHeight = 348;
 
-  // Takes the package configuration and its settings as the start-up found
-  // them, the command line's "/update" and "/D" argument (which leads to the
-  // first installation folder), and for the uninstaller's temporary copy the
-  // installed uninstaller that it stands for.
-  CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-             const std::wstring& folderArgument, const std::wstring& installedUninstaller);
+  // Takes the package file, its configuration and settings as the start-up
+  // found them, the command line's "/update" and "/D" argument (which leads
+  // to the first installation folder), and for the uninstaller's temporary
+  // copy the installed uninstaller that it stands for. The install worker
+  // reads the product's archive from the package file.
+  CLHubframe(const std::wstring& packagePath, const Json::Value& config, const PackageSettings& settings,
+             bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller);
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -98,6 +100,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
 
   // Fields, in the order the window keeps them.
   std::wstring installFolder_;
+  std::wstring packagePath_;
   int mode_ = 1;
   std::unique_ptr<UIResource> skin_;
   CXEdit* pathEdit_ = nullptr;
@@ -133,11 +136,12 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   int channel_ = 30001;
   std::wstring theme_;
   std::wstring installedUninstaller_;
-  std::wstring launchPath_;
   ReportFields report_;  // operation code, version, channel and l value
   CHThread workerThread_;
   Json::Value config_;
-  Json::Value instrunCopy_;
+  // The launch path and the instrun copy: written by the install worker
+  // before it posts its done message, read by the window after it.
+  InstallOutcome outcome_;
   std::map<int, std::wstring> errorTable_;
   std::shared_ptr<CLShadwWnd> leftShadow_, topShadow_, rightShadow_, bottomShadow_;
   volatile LONG progressTarget_ = 0;

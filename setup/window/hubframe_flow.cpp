@@ -164,7 +164,7 @@ void CLHubframe::AnimationRoutine() {
     to->SetBounds(forward ? kWidth : -kWidth, pageTop, kWidth, pageHeight);
     from->SetEnabled(false);
     to->SetEnabled(false);
-    to->SetVisible(true);
+    // The incoming page slides along hidden and shows only on the last pass.
     int step = 0, u = 0, v = 0, w = kWidth;
     do {
       Sleep(kSlideFrameMs);

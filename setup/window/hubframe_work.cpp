@@ -7,8 +7,6 @@
 #include "setup/engine/install_worker.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/window/launch_path.h"
-#include "sys/known_folders.h"
-#include "sys/shell_file_ops.h"
 
 namespace {
 constexpr wchar_t kUninstallFailedMessage[] = L"\x5378\x8F7D\x51FA\x73B0\x9519\x8BEF, \x64CD\x4F5C\x4E2D\x6B62.";
@@ -16,7 +14,13 @@ constexpr UINT kProgressIntervalMs = 100;
 }  // namespace
 
 void CLHubframe::StartWork() {
-  progressTarget_ = 0;
+  {
+    // The bar starts from nothing: after a failure ("重试") the timer has
+    // gone on towards the failed attempt's target.
+    CHLockGuard guard(progressLock_);
+    progressTarget_ = 0;
+    SetProgressPosition(0);
+  }
   report_.channel = channel_;
   // A retry after a failure restarts the bar's timer.
   if (progressTimer_) UIObject::KillTimer(this, progressTimer_);
@@ -40,14 +44,13 @@ void CLHubframe::StartWork() {
 
 void CLHubframe::InstallThreadRoutine() {
   InstallJob job;
-  job.installerPath = GetModulePath();
+  job.installerPath = packagePath_;
   job.installFolder = installFolder_;
   job.config = config_;
   job.theme = theme_;
-  InstallOutcome outcome;
-  const int result = RunInstallWorker(*this, job, outcome);
-  launchPath_ = outcome.launchPath;
-  instrunCopy_ = outcome.instrun;
+  // The worker fills in the launch path before it posts the done message
+  // that lets the finish page's button read it.
+  const int result = RunInstallWorker(*this, job, outcome_);
   if (result == 0) return;
   ReportInstallFailure(*this, result);
   const auto message = errorTable_.find(result);
@@ -56,8 +59,8 @@ void CLHubframe::InstallThreadRoutine() {
 }
 
 void CLHubframe::LaunchProduct() {
-  if (launchPath_.empty()) return;
-  const LaunchCommand command = SplitLaunchPath(launchPath_);
+  if (outcome_.launchPath.empty()) return;
+  const LaunchCommand command = SplitLaunchPath(outcome_.launchPath);
   ShellExecuteW(nullptr, L"open", command.program.c_str(),
                 command.parameters.empty() ? nullptr : command.parameters.c_str(), nullptr, SW_SHOW);
 }

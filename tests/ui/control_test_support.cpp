@@ -138,10 +138,27 @@ void PressKey(WORD virtualKey) {
   PumpPending();
 }
 
+// A character that no key of the layout makes (a Chinese one, say) comes as
+// an input method hands it over: a Unicode packet, which the system turns
+// into that character's WM_CHAR.
+void TypeUnicodeCharacter(wchar_t c) {
+  INPUT input[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    input[i].type = INPUT_KEYBOARD;
+    input[i].ki.wScan = c;
+    input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+  }
+  SendInput(2, input, sizeof(INPUT));
+  PumpPending();
+}
+
 void TypeText(const std::wstring& text) {
   for (wchar_t c : text) {
     const SHORT scan = VkKeyScanW(c);
-    if (scan == -1) continue;
+    if (scan == -1) {
+      TypeUnicodeCharacter(c);
+      continue;
+    }
     const bool shift = (scan & 0x100) != 0;
     if (shift) SendKey(VK_SHIFT, false);
     PressKey(LOBYTE(scan));

@@ -65,7 +65,8 @@ void LeftDown();
 void LeftUp();
 void Click(int x, int y);
 void PressKey(WORD virtualKey);
-// Types each character as the keys that make it (with Shift where needed).
+// Types each character as the keys that make it (with Shift where needed);
+// one that no key makes comes as a Unicode packet, as from an input method.
 void TypeText(const std::wstring& text);
 // Plays `script` (input calls) on a thread of its own while this thread
 // keeps dispatching its messages: controls that drag run a message loop of

@@ -5,6 +5,7 @@
 
 #include "control_test_support.h"
 #include "tests/common/test_support.h"
+#include "ui/controls/pane.h"
 #include "ui/edit/edit_rules.h"
 #include "ui/edit/x_edit.h"
 #include "ui/edit/x_edit_ctrl.h"
@@ -55,21 +56,50 @@ TEST(EditRules, KeysAsTheEditorTakesThem) {
   }
 }
 
-TEST(EditRules, CharactersFromBangToClosingBraceOnly) {
-  EditState s{L"ac", 1, 1, 1};
-  EXPECT_TRUE(ApplyEditCharacter(s, L'b'));
-  EXPECT_EQ(s.text, L"abc");
-  EXPECT_EQ(s.caret, 2);
-  for (wchar_t refused : {L' ', L'~', L'\t', L'\r', L'\x7F', L'é', L'中'}) {
-    EXPECT_FALSE(ApplyEditCharacter(s, refused)) << static_cast<int>(refused);
+TEST(EditRules, EveryPathCharacterButControlsAndReservedOnes) {
+  const struct {
+    wchar_t character;
+    bool taken;
+    const char* label;
+  } cases[] = {
+      {L'b', true, "a letter"},
+      {L' ', true, "the space (\"Program Files\")"},
+      {L'~', true, "the tilde of a short name"},
+      {L'!', true, "\"!\""},
+      {L'}', true, "\"}\""},
+      {L'\\', true, "the backslash"},
+      {L':', true, "the drive's colon"},
+      {L'\x00E9', true, "a Latin letter beyond ASCII"},
+      {L'\x6E38', true, "a Chinese character"},
+      {L'\x3000', true, "the ideographic space"},
+      {L'\xD83C', true, "the first half of a surrogate pair"},
+      {L'\t', false, "Tab"},
+      {L'\r', false, "carriage return"},
+      {L'\x1F', false, "the last C0 control"},
+      {L'\x7F', false, "DEL"},
+      {L'\x85', false, "a C1 control"},
+      {L'<', false, "\"<\""},
+      {L'>', false, "\">\""},
+      {L'"', false, "the double quotation mark"},
+      {L'|', false, "\"|\""},
+      {L'?', false, "\"?\""},
+      {L'*', false, "\"*\""},
+  };
+  for (const auto& c : cases) {
+    EditState s{L"ac", 1, 1, 1};
+    EXPECT_EQ(ApplyEditCharacter(s, c.character), c.taken) << c.label;
+    const std::wstring expected = c.taken ? std::wstring{L'a', c.character, L'c'} : std::wstring(L"ac");
+    EXPECT_EQ(s.text, expected) << c.label;
+    EXPECT_EQ(s.caret, c.taken ? 2 : 1) << c.label;
   }
-  EXPECT_TRUE(ApplyEditCharacter(s, L'!'));
-  EXPECT_TRUE(ApplyEditCharacter(s, L'}'));
-  EXPECT_EQ(s.text, L"ab!}c");
   EditState selected{L"abcdef", 0, 1, 4};
   EXPECT_TRUE(ApplyEditCharacter(selected, L'X'));
   EXPECT_EQ(selected.text, L"aXef") << "replaces the selection, inserted at its start";
   EXPECT_EQ(selected.caret, 2);
+  EditState refused{L"abcdef", 0, 1, 4};
+  EXPECT_FALSE(ApplyEditCharacter(refused, L'*'));
+  EXPECT_EQ(refused.text, L"abcdef") << "a refused character leaves the selection";
+  EXPECT_EQ(refused.end, 4);
 }
 
 TEST(EditRules, PositionUnderAPoint) {
@@ -97,6 +127,18 @@ TEST(EditRules, InPlaceWindowRectangle) {
     const RECT r = CXEditCtrl::InPlaceRect(c.x, c.y, c.w, c.h);
     EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
+}
+
+// The width of a text in the toolkit's default font, which the boxes draw
+// with.
+int TextWidth(const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, UIObject::DefaultFont());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
 }
 
 // An editor on a window, focused by a real click, and a host that records
@@ -132,14 +174,16 @@ class EditorTest : public ::testing::Test {
   CXEdit* edit_ = nullptr;
 };
 
-TEST_F(EditorTest, TypingAPathDropsTheSpaceButSetTextKeepsIt) {
+TEST_F(EditorTest, TypingAPathKeepsSpacesTildesAndChineseButNoReservedCharacters) {
   ClickEditor(60);
   EXPECT_TRUE(edit_->IsCaretVisible());
   EXPECT_NE(edit_->GetBlinkTimer(), static_cast<UINT_PTR>(-1));
-  TypeText(L"D:\\Program Files\\Game");
-  ASSERT_TRUE(PumpUntil([&] { return edit_->GetText() == L"D:\\ProgramFiles\\Game"; })) << "got " << testing_support::Utf8(edit_->GetText());
-  EXPECT_EQ(edit_->GetCaret(), 20);
-  EXPECT_EQ(Changes(), 20) << "one notification per taken character";
+  // "游戏" and the ideographic space come as an input method hands them over.
+  TypeText(L"D:\\Program Files\\<Game|>\\\x6E38\x620F\x3000~1*?\"");
+  const std::wstring typed = L"D:\\Program Files\\Game\\\x6E38\x620F\x3000~1";
+  ASSERT_TRUE(PumpUntil([&] { return edit_->GetText() == typed; })) << "got " << testing_support::Utf8(edit_->GetText());
+  EXPECT_EQ(edit_->GetCaret(), static_cast<int>(typed.size()));
+  EXPECT_EQ(Changes(), static_cast<int>(typed.size())) << "one notification per taken character";
 
   edit_->SetText(L"C:\\Program Files\\Orvell");
   EXPECT_EQ(edit_->GetText(), L"C:\\Program Files\\Orvell");
@@ -148,7 +192,7 @@ TEST_F(EditorTest, TypingAPathDropsTheSpaceButSetTextKeepsIt) {
   PumpUntil([&] { return edit_->GetCaret() == 0; });
   edit_->SetText(L"C:\\Program Files\\Orvell");
   EXPECT_EQ(edit_->GetCaret(), 0) << "the same text leaves the caret";
-  EXPECT_EQ(Changes(), 22);
+  EXPECT_EQ(Changes(), static_cast<int>(typed.size()) + 2) << "and one per SetText";
 }
 
 TEST_F(EditorTest, KeysWithAndWithoutASelection) {
@@ -209,16 +253,30 @@ TEST_F(EditorTest, DraggingSelectsAndTheSelectionIsDrawnWhiteOnBlue) {
 }
 
 TEST_F(EditorTest, InPlaceWindowTakesTypingAndCommitsWhenTheFocusLeaves) {
+  // The uninstaller's reason box as the installer window holds it: at the
+  // shipped skin's place (40, 185, 271 × 26) on a page that lies at y 48.
+  auto* page = new UIPane();
+  page->SetFixedOrigin();
+  UIObject::AddChild(page, &host_);
+  page->SetBounds(0, 48, 528, 300);
   auto* box = new CXEditCtrl;
-  // The uninstaller's reason box: at 40, 185 of a page that lies at y 48.
   box->ApplySkin(&skin_, "MainWindow/EditBoxPath1", nullptr);
-  box->SetBounds(40, 185 + 48, 271, 26);
-  UIObject::AddChild(box, &host_);
+  UIObject::AddChild(box, page);
   EXPECT_EQ(box->GetText(), L"");
   box->Invalidate(nullptr, true);
-  const RECT textArea{50, 236, 200, 255};
+  const RECT& r = box->GetRect();
+  const RECT skinPlace{40, 185 + 48, 40 + 271, 185 + 48 + 26};
+  ASSERT_TRUE(EqualRect(&r, &skinPlace)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  const RECT textArea{r.left + 10, r.top + 3, r.left + 160, r.bottom - 4};
+  // The typed text starts 2 pixels in, the placeholder 10: right of the
+  // typed text's end, only the placeholder can leave pixels.
+  const std::wstring typed = L"Too slow";
+  const int typedWidth = TextWidth(typed), placeholderWidth = TextWidth(CXEditCtrl::kPlaceholder);
+  const RECT onlyPlaceholder{r.left + 2 + typedWidth + 2, r.top + 3, r.left + 10 + placeholderWidth, r.bottom - 4};
+  ASSERT_GE(onlyPlaceholder.right - onlyPlaceholder.left, 8) << "the placeholder reaches beyond the typed text";
   EXPECT_GT(CountNear(host_.GetHwnd(), textArea, RGB(127, 127, 127), 40), 0)
       << "the placeholder in the normal style's grey";
+  EXPECT_GT(CountNear(host_.GetHwnd(), onlyPlaceholder, RGB(127, 127, 127), 40), 0);
 
   Click(kLeft + 100, kTop + 245);
   ASSERT_TRUE(PumpUntil([&] { return box->GetInPlaceWindow() != nullptr; }));
@@ -231,20 +289,24 @@ TEST_F(EditorTest, InPlaceWindowTakesTypingAndCommitsWhenTheFocusLeaves) {
   RECT placed{};
   GetWindowRect(edit, &placed);
   MapWindowPoints(nullptr, host_.GetHwnd(), reinterpret_cast<POINT*>(&placed), 2);
-  const RECT expected = CXEditCtrl::InPlaceRect(40, 185 + 48, 271, 26);
-  EXPECT_TRUE(EqualRect(&placed, &expected));
+  // 4 pixels inside the box's sides, 5 below its top, 3 above its bottom.
+  const RECT expected{r.left + 4, r.top + 5, r.right - 4, r.bottom - 3};
+  EXPECT_TRUE(EqualRect(&placed, &expected)) << placed.left << "," << placed.top << "," << placed.right << ","
+                                             << placed.bottom << " in the box " << r.left << "," << r.top << ","
+                                             << r.right << "," << r.bottom;
   EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 255);
 
-  TypeText(L"Too slow, sorry!");
-  ASSERT_TRUE(PumpUntil([&] { return GetWindowTextLengthW(edit) == 16; }));
+  TypeText(typed);
+  ASSERT_TRUE(PumpUntil([&] { return GetWindowTextLengthW(edit) == 8; }));
   EXPECT_EQ(box->GetText(), L"") << "nothing is taken before the focus leaves";
 
   Click(kLeft + 400, kTop + 20);  // elsewhere in the window
   ASSERT_TRUE(PumpUntil([&] { return box->GetInPlaceWindow() == nullptr; }));
   EXPECT_FALSE(IsWindow(edit));
-  EXPECT_EQ(box->GetText(), L"Too slow, sorry!");
+  EXPECT_EQ(box->GetText(), typed);
   EXPECT_FALSE(box->IsFocused());
   EXPECT_GT(CountNear(host_.GetHwnd(), textArea, RGB(127, 127, 127), 40), 0) << "the typed text, drawn by the box";
+  EXPECT_EQ(CountNear(host_.GetHwnd(), onlyPlaceholder, RGB(127, 127, 127), 40), 0) << "and no placeholder";
 
   // Opened again, it holds the text, all of it selected.
   Click(kLeft + 100, kTop + 245);
@@ -253,7 +315,7 @@ TEST_F(EditorTest, InPlaceWindowTakesTypingAndCommitsWhenTheFocusLeaves) {
   DWORD from = 0, to = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
   EXPECT_EQ(from, 0u);
-  EXPECT_EQ(to, 16u);
+  EXPECT_EQ(to, 8u);
 }
 
 }  // namespace

@@ -239,6 +239,8 @@ struct Control {
 // are made as the frame and the installer make them.
 const Control kControls[] = {
     {L"control-PublishBtn", kKindButton, "MainWindow/PublishBtn", 200, 48, L"安 装"},
+    // The install buttons of an update ("/update").
+    {L"control-PublishBtn-update", kKindButton, "MainWindow/PublishBtn", 200, 48, L"立即升级"},
     {L"control-ButtonBrowser", kKindButton, "MainWindow/ButtonBrowser", 80, 32, L"浏览"},
     {L"control-ButtonOK", kKindButton, "MainWindow/ButtonOK", 74, 28, L"卸载"},
     {L"control-ReturnBtn", kKindButton, "MainWindow/ReturnBtn", 50, 16, L"返回"},

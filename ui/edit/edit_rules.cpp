@@ -1,8 +1,17 @@
 #include "ui/edit/edit_rules.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
+
+// The box holds an installation folder: what the folder picker could give
+// must be typeable too. Control characters (C0, DEL and C1) are never part
+// of a path, and < > " | ? * are refused by every file system Windows writes.
+bool IsPathCharacter(wchar_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  return std::wcschr(L"<>\"|?*", c) == nullptr;
+}
 
 void RemoveSelection(EditState& s) {
   s.text.erase(static_cast<size_t>(s.start), static_cast<size_t>(s.end - s.start));
@@ -61,7 +70,7 @@ EditOutcome ApplyEditKey(EditState& s, unsigned key) {
 }
 
 bool ApplyEditCharacter(EditState& s, wchar_t character) {
-  if (character < 33 || character > 125) return false;
+  if (!IsPathCharacter(character)) return false;
   ClampEditState(s);
   if (s.HasSelection()) RemoveSelection(s);
   s.text.insert(static_cast<size_t>(s.caret), 1, character);

@@ -24,9 +24,10 @@ enum class EditOutcome {
 // Backspace, Delete, Left, Right, Home, End and Escape; any other key does
 // nothing. There is no keyboard selection.
 EditOutcome ApplyEditKey(EditState& state, unsigned virtualKey);
-// Only "!" (33) to "}" (125) are taken: the space, "~", control characters
-// and everything beyond ASCII are refused. A taken character replaces the
-// selection and is inserted at the caret.
+// Every character a Windows path may hold is taken (the space, "~" and any
+// non-ASCII character, such as Chinese, included); control characters and
+// the characters no file name may hold (< > " | ? *) are refused. A taken
+// character replaces the selection and is inserted at the caret.
 bool ApplyEditCharacter(EditState& state, wchar_t character);
 // Keeps caret and selection inside the text.
 void ClampEditState(EditState& state);

@@ -57,7 +57,7 @@ int RecordArguments(int argc, wchar_t** argv) {
     WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     CloseHandle(file);
   }
-  return RecordArguments(argc, argv);
+  return 2;
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The installer window in this process, on its real pages, skin and
+// engines, driven by real clicks: what the finish page's button needs from
+// the work is there as soon as the window has the done message, even while
+// the worker's thread is still on its last steps.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include "setup/engine/post_install.h"
+#include "setup/package/package_config.h"
+#include "setup/window/hubframe.h"
+#include "sys/json_text.h"
+#include "tests/common/test_support.h"
+#include "tests/setup/engine/engine_fixtures.h"
+#include "tests/ui/control_test_support.h"
+
+using namespace control_testing;
+using namespace engine_testing;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+
+namespace {
+
+// The install button of the quick page and the finish page's "立即体验"
+// share one place, in window coordinates.
+constexpr int kButtonX = 265, kButtonY = 48 + 205;
+
+// The worker's thread goes on after it has posted its done message, and a
+// busy machine may hold it there for a while. Here it is held on purpose.
+class HeldAfterDoneWindow : public CLHubframe {
+ public:
+  static constexpr DWORD kHoldMs = 4000;
+  using CLHubframe::CLHubframe;
+  void PostOperationDone() override {
+    CLHubframe::PostOperationDone();
+    Sleep(kHoldMs);
+  }
+  LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == OperationDoneMessage) doneArrived = true;
+    return CLHubframe::DefaultProc(message, wParam, lParam);
+  }
+  bool doneArrived = false;
+};
+
+class InstallerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    tree_testing::EnsureWindowClass();
+    MoveMouseAway();
+    RemoveInstallationTraces(kProductDisplayName);
+    // No statistics reports from here.
+    SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");
+  }
+  void TearDown() override {
+    MoveMouseAway();
+    RemoveInstallationTraces(kProductDisplayName);
+    CoUninitialize();
+  }
+  // Shows the window as the program does and gives it the foreground.
+  bool Show(CLHubframe& window) {
+    if (!window.Create(nullptr, L"Corvane", CHWindow::kClassName, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU,
+                       WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, nullptr)) {
+      return false;
+    }
+    ShowWindow(window.GetHwnd(), SW_SHOW);
+    return Focus(window.GetHwnd());
+  }
+  void ClickAt(HWND window, int x, int y) {
+    RECT at{};
+    GetWindowRect(window, &at);
+    ASSERT_TRUE(PlayInput([&] { Click(at.left + x, at.top + y); }));
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOnItsLastSteps) {
+  // The product: a program that records how it was started.
+  std::string probe;
+  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
+  const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
+  const std::wstring package = temp.Join(L"setup.exe");
+  ASSERT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
+  Json::Value parsed;
+  ASSERT_TRUE(ParseJson(config, parsed));
+  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
+  const std::wstring record = folder + L"\\probe.exe.args";
+
+  HeldAfterDoneWindow window(package, parsed, ReadPackageSettings(parsed), false, temp.Join(L"to"), L"");
+  ASSERT_TRUE(Show(window));
+  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
+  ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
+  ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
+  PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "立即体验"
+  EXPECT_TRUE(PumpUntil([&] { return PathExists(record); }, HeldAfterDoneWindow::kHoldMs))
+      << "the product starts from the click, before the worker's thread has ended";
+  std::string arguments;
+  if (ReadFileBytes(record, arguments)) {
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(arguments.data()), arguments.size() / 2), L"/started");
+  }
+}
+
+}  // namespace
