@@ -11,7 +11,9 @@
 struct CommandLineOptions {
   bool quiet = false;           // "/q"
   bool update = false;          // "/update"
+  bool help = false;            // "/?" or "/help"
   std::wstring folderArgument;  // the element after the last "/D" that has one
+  std::wstring logFile;         // the element after the last "/log" that has one
 };
 
 // Looks at every element, the program path included.
@@ -25,3 +27,7 @@ std::wstring RelaunchParameters(const std::vector<std::wstring>& arguments);
 
 // One argument as RelaunchParameters writes it (without the space).
 std::wstring QuoteArgument(const std::wstring& argument);
+
+// The arguments with the element after every "/log" replaced by `logFile`
+// (unchanged when `logFile` is empty).
+std::vector<std::wstring> WithLogFile(std::vector<std::wstring> arguments, const std::wstring& logFile);

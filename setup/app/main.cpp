@@ -5,6 +5,8 @@
 #include "setup/app/corvane_app.h"
 #include "setup/app/prepared_run.h"
 #include "setup/app/quiet_run.h"
+#include "setup/app/run_log_switch.h"
+#include "setup/app/start_up.h"
 #include "sys/dll_search.h"
 
 namespace {
@@ -13,8 +15,10 @@ CHCorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
   RestrictDllSearchToSystem32();
+  const std::vector<std::wstring> elements = CommandLineElements();
+  OpenRunLog(elements);
   PreparedRun run = PrepareRun();
-  if (run.quiet) return RunQuietly(run);
+  if (run.quiet) return LoggedExitCode(RunQuietly(run));
   theApp.SetPreparedRun(std::move(run));
-  return RunApplication(instance, previous, commandLine, showCommand);
+  return LoggedExitCode(RunApplication(instance, previous, commandLine, showCommand));
 }

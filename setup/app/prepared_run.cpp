@@ -3,6 +3,7 @@
 
 #include "setup/app/prepared_run.h"
 
+#include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/package_reader.h"
@@ -17,11 +18,14 @@ namespace {
 [[noreturn]] void RelaunchAndEnd(const wchar_t* verb, const std::wstring& program, const std::wstring& parameters,
                                  int show, bool quiet, const std::wstring& ownPath, bool ownFileMayBeLeft) {
   DWORD exitCode = 0;
-  if (StartThroughShell(verb, program, parameters, show, quiet, &exitCode) && quiet) {
+  LogStartOfInstance(verb, program, quiet);
+  const bool started = StartThroughShell(verb, program, parameters, show, quiet, &exitCode);
+  LogInstanceStarted(started, quiet);
+  if (started && quiet) {
     if (ownFileMayBeLeft && exitCode == 0) RemoveLeftUninstallerLater(ownPath);
-    ExitProcess(exitCode);
+    EndRun(exitCode);
   }
-  ExitProcess(0);
+  EndRun(0);
 }
 
 // Whether the elevated relaunch must wait: "/q" among the arguments, or a
@@ -43,15 +47,17 @@ PreparedRun PrepareRun() {
   const std::vector<std::wstring> elements = CommandLineElements();
   const std::vector<std::wstring> arguments(elements.empty() ? elements.begin() : elements.begin() + 1,
                                             elements.end());
-  const std::wstring parameters = RelaunchParameters(arguments);
+  const std::wstring parameters = RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
 
   if (NeedsElevatedRelaunch())
     RelaunchAndEnd(L"runas", run.ownPath, parameters, SW_SHOWNORMAL, QuietRunAsked(elements, run.ownPath),
                    run.ownPath, false);
 
-  if (!ReadPackage(run.ownPath, run.settings, run.config)) {
+  const bool packageRead = ReadPackage(run.ownPath, run.settings, run.config);
+  LogPackageCheck(packageRead, run.settings.mode);
+  if (!packageRead) {
     if (!run.settings.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
-    ExitProcess(0);
+    EndRun(0);
   }
   run.options = ParseCommandLine(elements);
   run.quiet = run.options.quiet || run.settings.quiet;
@@ -64,7 +70,7 @@ PreparedRun PrepareRun() {
       CopyFileW(run.ownPath.c_str(), relocated.c_str(), FALSE);
       if (IsNt6OrLater())
         RelaunchAndEnd(L"runas", relocated, parameters, SW_SHOWNORMAL, run.quiet, run.ownPath, true);
-      RelaunchAndEnd(L"open", relocated, L"", SW_SHOW, run.quiet, run.ownPath, true);
+      RelaunchAndEnd(L"open", relocated, RunLogParameters(), SW_SHOW, run.quiet, run.ownPath, true);
     }
   }
   return run;

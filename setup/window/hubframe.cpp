@@ -8,8 +8,8 @@
 #include "ui/skin/ui_resource.h"
 
 CLHubframe::CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-                       const std::wstring& folderArgument)
-    : skin_(std::make_unique<UIResource>()) {
+                       const std::wstring& folderArgument, IRunLog& log)
+    : skin_(std::make_unique<UIResource>()), log_(log) {
   config_ = config;
   mode_ = settings.mode;
   channel_ = settings.channel;

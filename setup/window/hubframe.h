@@ -32,10 +32,10 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   static constexpr int kHeight = 348;
 
   // Takes the package configuration and its settings as the start-up found
-  // them, and the command line's "/update" and "/D" argument (which leads to
-  // the first installation folder).
+  // them, the command line's "/update" and "/D" argument (which leads to
+  // the first installation folder), and the log of the run.
   CLHubframe(const Json::Value& config, const PackageSettings& settings, bool update,
-             const std::wstring& folderArgument);
+             const std::wstring& folderArgument, IRunLog& log = NoRunLog());
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -63,6 +63,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   HWND Window() const override { return hwnd_; }
   void PostOperationDone() override;
   void PostOperationFailed() override;
+  IRunLog& Log() override { return log_; }
 
  private:
   struct Transition {
@@ -150,4 +151,5 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // work has ended, so that no half-written installation is left behind.
   bool closeRequested_ = false;
   bool uninstallRunning_ = false;
+  IRunLog& log_;
 };
