@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "net/report.h"
@@ -19,6 +21,7 @@
 #include "setup/package/package_config.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/json_text.h"
@@ -29,6 +32,7 @@
 #include "sys/shell_links.h"
 #include "sys/thread.h"
 #include "sys/utf8_text.h"
+#include "sys/version_info.h"
 
 #ifndef CORVANE_PRODUCT_SITE
 #define CORVANE_PRODUCT_SITE L"https://www.orvell-zantic.com/"
@@ -130,9 +134,39 @@ bool KeyExists(HKEY root, const wchar_t* path) {
   return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
 }
 
+// What deployment tools read from the uninstall entry besides the values
+// the product has always written.
+struct EntryFacts {
+  std::wstring displayVersion;  // empty when the launcher has no version resource
+  DWORD estimatedKiB = 0;
+  std::wstring installDate;     // yyyymmdd, local time
+};
+
+EntryFacts InstalledEntryFacts(const InstallJob& job, const InstallManifest& manifest) {
+  EntryFacts facts;
+  uint32_t most = 0, least = 0;
+  if (GetFileVersionNumbers(job.installFolder + L"\\" + kLauncherFileName, most, least))
+    facts.displayVersion = Utf8ToUtf16(pe::VersionText(most, least));
+  uint64_t bytes = 0;
+  std::vector<std::wstring> files = manifest.Files();
+  files.push_back(UninstallerPath(job));
+  for (const std::wstring& file : files) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(WithBackslashes(file).c_str(), GetFileExInfoStandard, &data))
+      bytes += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  facts.estimatedKiB = static_cast<DWORD>(std::min<uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  wchar_t date[16];
+  std::swprintf(date, 16, L"%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+  facts.installDate = date;
+  return facts;
+}
+
 // Both keys with all their values: ERROR_SUCCESS, or the error of the first
 // key or value that could not be written.
-LONG WriteRegistration(const InstallJob& job, long channel) {
+LONG WriteRegistration(const InstallJob& job, long channel, const EntryFacts& facts) {
   const std::wstring uninstaller = UninstallerPath(job);
   LONG failed = ERROR_SUCCESS;
   auto note = [&failed](LONG result) {
@@ -147,11 +181,29 @@ LONG WriteRegistration(const InstallJob& job, long channel) {
   note(key.WriteString(L"Publisher", PublisherForTheme(job.theme)));
   note(key.WriteString(L"Lang", L"2052"));
   note(WriteDword(key, L"Channel", static_cast<DWORD>(channel)));
+  // The entry as deployment tools and Apps & Features read it. A version
+  // left by an earlier installation must not stand for this one.
+  if (facts.displayVersion.empty()) {
+    RegDeleteValueW(key.handle(), L"DisplayVersion");
+  } else {
+    note(key.WriteString(L"DisplayVersion", facts.displayVersion.c_str()));
+  }
+  note(key.WriteString(L"InstallLocation", job.installFolder.c_str()));
+  note(WriteDword(key, L"EstimatedSize", facts.estimatedKiB));
+  note(key.WriteString(L"InstallDate", facts.installDate.c_str()));
+  note(key.WriteString(L"QuietUninstallString", (Quoted(uninstaller) + L" /q").c_str()));
+  note(WriteDword(key, L"NoModify", 1));
+  note(WriteDword(key, L"NoRepair", 1));
   RegKey product;
   if (LONG created = product.Create(HKEY_CURRENT_USER, kProductKey)) return created;
   note(WriteDword(product, L"Channel", static_cast<DWORD>(channel)));
   note(product.WriteString(L"Theme", job.theme.c_str()));
   return failed;
+}
+
+std::wstring RegistrationText(const EntryFacts& facts) {
+  return L"written (DisplayVersion " + (facts.displayVersion.empty() ? L"unknown" : facts.displayVersion) +
+         L", EstimatedSize " + std::to_wstring(facts.estimatedKiB) + L" KiB, InstallDate " + facts.installDate + L")";
 }
 
 // Takes back the registration: the uninstall key, and the product key when
@@ -248,12 +300,13 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   if (IsNt6OrLater() && !data.base.empty()) OpenFolderToEveryone(data.base, data.relative);
   host.Report().version = 0;
   const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
-  if (const LONG failed = WriteRegistration(job, channel)) {
+  const EntryFacts facts = InstalledEntryFacts(job, manifest);
+  if (const LONG failed = WriteRegistration(job, channel, facts)) {
     log.Step(L"registration", L"could not be written (error " + std::to_wstring(failed) + L")");
     RemoveRegistration(productKeyExisted);
     return FailAndRollBack(job, package, manifest, log);
   }
-  log.Step(L"registration", L"written");
+  log.Step(L"registration", RegistrationText(facts));
   // Installed for good: what was kept of the earlier installation goes, with
   // what killed runs left beside the folder.
   kept.Discard();
