@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "setup/app/command_line.h"
 #include "setup/app/corvane_app.h"
+#include "setup/app/help_box.h"
 #include "setup/app/prepared_run.h"
 #include "setup/app/quiet_run.h"
 #include "setup/app/run_log_switch.h"
@@ -17,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   RestrictDllSearchToSystem32();
   const std::vector<std::wstring> elements = CommandLineElements();
   OpenRunLog(elements);
+  if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
   PreparedRun run = PrepareRun();
   if (run.quiet) return LoggedExitCode(RunQuietly(run));
   theApp.SetPreparedRun(std::move(run));
