@@ -58,7 +58,10 @@ ReportOutcome Send(const wchar_t* pathWithQuery, std::string& body) {
     outcome.kind = ReportOutcome::kSent;
     return outcome;
   }
-  outcome.httpStatus = agent.GetStatusCode();
+  // The client reads a missing status line as 404: only the head of an
+  // HTTP answer has a status.
+  std::string head;
+  if (agent.GetRawResponseHead(head) && head.compare(0, 5, "HTTP/") == 0) outcome.httpStatus = agent.GetStatusCode();
   if (agent.TimeLimitReached()) {
     outcome.kind = ReportOutcome::kTimedOut;
   } else if (outcome.httpStatus != 0 && outcome.httpStatus != 200) {
