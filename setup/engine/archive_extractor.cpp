@@ -14,6 +14,7 @@
 #include "setup/engine/run_log_text.h"
 #include "setup/package/zip_stream_seek.h"
 #include "sys/conversion.h"
+#include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
@@ -184,14 +185,16 @@ CheckedEntry CheckEntry(unzFile zip) {
 // full disk) must not leave a damaged product behind as if all went well.
 enum class CopyResult { kCopied, kDamaged, kWriteFailed };
 
-CopyResult CopyEntry(unzFile zip, FILE* file, std::vector<char>& buffer, DWORD& writeError) {
+CopyResult CopyEntry(unzFile zip, FILE* file, const std::wstring& path, std::vector<char>& buffer,
+                     DWORD& writeError) {
   buffer.resize(kCopyBufferSize);
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
     if (read == 0) return CopyResult::kCopied;
     if (read < 0) return CopyResult::kDamaged;
+    ClearWriteError();
     if (fwrite(buffer.data(), 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) {
-      writeError = GetLastError();
+      writeError = LastWriteError(path);
       return CopyResult::kWriteFailed;
     }
   }
@@ -332,20 +335,25 @@ bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring&
   }
   UniqueCFile file = OpenTarget(path, folder, kept);
   if (!file) {
+    problem_ = L"its file could not be written";
     log_.FileFailed(FileAction::kWrite, path, GetLastError());
     unzCloseCurrentFile(zip_);
     return false;
   }
   DWORD writeError = ERROR_SUCCESS;
-  const CopyResult result = CopyEntry(zip_, file.get(), copyBuffer_, writeError);
+  const CopyResult result = CopyEntry(zip_, file.get(), path, copyBuffer_, writeError);
   bool copied = result == CopyResult::kCopied;
   // A short write at close time (a full disk) counts like one while copying.
+  ClearWriteError();
   if (fclose(file.release()) != 0 && copied) {
-    writeError = GetLastError();
+    writeError = LastWriteError(path);
     copied = false;
   }
   if (result == CopyResult::kDamaged) problem_ = L"damaged: its data do not unpack";
-  if (!copied && writeError != ERROR_SUCCESS) log_.FileFailed(FileAction::kWrite, path, writeError);
+  if (!copied && writeError != ERROR_SUCCESS) {
+    problem_ = L"its file could not be written";
+    log_.FileFailed(FileAction::kWrite, path, writeError);
+  }
   // The check-sum of the whole entry is known only when it is closed.
   if (unzCloseCurrentFile(zip_) != UNZ_OK && copied) {
     problem_ = L"damaged: its check sum does not match";

@@ -120,8 +120,9 @@ bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long 
   if (bytes.empty()) return false;
   // An older uninstaller there is kept until this one is in place for good.
   if (FileOrFolderExists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
+  ClearWriteError();
   if (WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset)) return true;
-  log.FileFailed(FileAction::kWrite, path, GetLastError());
+  log.FileFailed(FileAction::kWrite, path, LastWriteError(path));
   return false;
 }
 

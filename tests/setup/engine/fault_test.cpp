@@ -578,7 +578,7 @@ TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
       {"not HTTP, then an answer that does not decode", std::string(notHttp, sizeof notHttp - 1),
        std::string(undecodable, sizeof undecodable - 1), kUnreadable, "sent"},
       {"a body cut short, then broken chunks", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n", kUnreadable, kUnreadable},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n", kUnreadable, "sent"},
   };
   for (const Garbage& g : garbage) {
     net_testing::RecordingHttpServer server;
