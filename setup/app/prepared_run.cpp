@@ -22,7 +22,10 @@ namespace {
   const bool started = StartThroughShell(verb, program, parameters, show, quiet, &exitCode);
   LogInstanceStarted(started, quiet);
   if (started && quiet) {
-    if (ownFileMayBeLeft && exitCode == 0) RemoveLeftUninstallerLater(ownPath);
+    if (ownFileMayBeLeft && exitCode == 0) {
+      RemoveLeftUninstallerLater(ownPath);
+      LogLeftForNextStart(ownPath);
+    }
     EndRun(exitCode);
   }
   EndRun(0);

@@ -7,6 +7,7 @@
 #include "setup/engine/run_log_text.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/pe_image.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/utf8_text.h"
 #include "sys/version_info.h"
@@ -51,6 +52,10 @@ void LogInstanceStarted(bool started, bool waited) {
   } else {
     TheRunLog().HandOver();
   }
+}
+
+void LogLeftForNextStart(const std::wstring& ownPath) {
+  if (FileOrFolderExists(ownPath)) TheRunLog().Step(Quoted(ownPath), L"removed at the next start of Windows");
 }
 
 void LogPackageCheck(bool passed, int mode) {

@@ -32,6 +32,11 @@ std::wstring RunLogParameters();
 void LogStartOfInstance(const wchar_t* verb, const std::wstring& program, bool wait);
 void LogInstanceStarted(bool started, bool waited);
 
+// After the uninstaller's copy has done its work: the first instance's own
+// file, which the copy could not delete while it ran, when it is still there
+// for the next start of Windows.
+void LogLeftForNextStart(const std::wstring& ownPath);
+
 // The result of the package check at start.
 void LogPackageCheck(bool passed, int mode);
 

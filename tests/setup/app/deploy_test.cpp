@@ -218,7 +218,7 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
                  "uninstaller configuration of \"" + relocated + "\": installation folder \"" + u + "\"",
                  "shortcuts: removed", "files: 3 files removed", "registration: removed", "report: sent",
                  "feedback report: nothing to send", "uninstall: done", "exit code: 0", "started instance: ended",
-                 "exit code: 0"},
+                 "\"" + u + "\\unins000.exe\": removed at the next start of Windows", "exit code: 0"},
                 copyStart + 1);
   // The first instance still runs from its file while the copy works.
   EXPECT_LT(FindRunLogLine(lines, "could not delete \"" + u + "\\unins000.exe\": error ", installEnd), lines.size())
