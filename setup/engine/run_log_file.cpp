@@ -40,7 +40,13 @@ void RunLogFile::HandOver() {
   path_.clear();
 }
 
+bool RunLogFile::Writes() const {
+  CHLockGuard guard(lock_);
+  return !path_.empty();
+}
+
 void RunLogFile::Line(const std::wstring& text) {
+  if (!Writes()) return;
   // Whoever logs a failure may still look at the error code after it.
   const DWORD savedError = GetLastError();
   SYSTEMTIME now;
@@ -63,12 +69,14 @@ void RunLogFile::Line(const std::wstring& text) {
 void RunLogFile::Step(const std::wstring& step, const std::wstring& result) { Line(StepText(step, result)); }
 
 void RunLogFile::Failed(const std::wstring& step, unsigned long error) {
+  if (!Writes()) return;
   const DWORD savedError = GetLastError();
   Step(step, L"failed, " + ErrorText(error, SystemErrorText(error)));
   SetLastError(savedError);
 }
 
 void RunLogFile::FileFailed(FileAction action, const std::wstring& path, unsigned long error) {
+  if (!Writes()) return;
   const DWORD savedError = GetLastError();
   Line(FileFailureText(action, path, error, SystemErrorText(error)));
   SetLastError(savedError);

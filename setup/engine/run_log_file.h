@@ -22,6 +22,8 @@ class RunLogFile : public IRunLog {
   std::wstring Path() const;
   // Stops writing for good: another process writes the log from now on.
   void HandOver();
+  // False while nothing is written: lines are not even formatted then.
+  bool Writes() const;
 
   // One line of text, with the time and the process.
   void Line(const std::wstring& text);
