@@ -137,6 +137,7 @@ void CHttpAgent::Close() {
 
 void CHttpAgent::ResetRequest() {
   Close();
+  connected_ = false;
   deadline_ = exchangeDeadline_ != 0 ? exchangeDeadline_ : ExchangeDeadline();
   requestLine_.clear();
   statusLine_.clear();
@@ -149,6 +150,8 @@ void CHttpAgent::ResetRequest() {
 ULONGLONG CHttpAgent::ExchangeDeadline() const {
   return NowMs() + static_cast<ULONGLONG>(exchangeSeconds_) * 1000;
 }
+
+bool CHttpAgent::TimeLimitReached() const { return RemainingMs() == 0; }
 
 ULONGLONG CHttpAgent::RemainingMs() const {
   const ULONGLONG now = NowMs();
@@ -238,6 +241,7 @@ bool CHttpAgent::Connect() {
     Close();
     return false;
   }
+  connected_ = true;
   return true;
 }
 

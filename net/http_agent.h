@@ -144,6 +144,10 @@ class CHttpAgent : public IHttpAgent {
   // Sets the limit of one whole request (see kDefaultExchangeSeconds), for
   // example for a long download; false for a limit below one second.
   bool SetExchangeTimeLimit(int seconds);
+  // After a failed request: whether it failed for want of time, and whether
+  // its last connection attempt reached the server (or proxy) at all.
+  bool TimeLimitReached() const;
+  bool ConnectionMade() const { return connected_; }
 
  private:
   enum class Method { kGet, kPost };
@@ -178,6 +182,7 @@ class CHttpAgent : public IHttpAgent {
   void ApplyUserProxySettings();
 
   bool winsockStarted_ = false;
+  bool connected_ = false;
   std::uint16_t targetPort_ = 0;
   SOCKET socket_ = INVALID_SOCKET;
   int timeoutSeconds_ = 30;

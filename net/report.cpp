@@ -46,10 +46,36 @@ std::string MachineIdText() {
   return ToNarrow(GetMachineId().c_str(), pool, CP_ACP);
 }
 
-void SendAndForget(const std::string& pathWithQuery) {
+// GET of the path with query on the statistics host, and how it ended; the
+// body of a 200 answer in `body`.
+ReportOutcome Send(const wchar_t* pathWithQuery, std::string& body) {
+  ReportOutcome outcome;
+  StatsEndpoint endpoint;
+  if (!pathWithQuery || !FindStatsEndpoint(endpoint)) return outcome;
+  CHttpAgent agent;
   ConversionPool pool;
-  Json::Value ignored;
-  SendReport(ToWide(pathWithQuery.c_str(), pool, CP_ACP), ignored);
+  if (agent.Get(ToWide(endpoint.host.c_str(), pool, CP_ACP), endpoint.port, pathWithQuery, body, nullptr)) {
+    outcome.kind = ReportOutcome::kSent;
+    return outcome;
+  }
+  // The client reads a missing status line as 404: only the head of an
+  // HTTP answer has a status.
+  std::string head;
+  if (agent.GetRawResponseHead(head) && head.compare(0, 5, "HTTP/") == 0) outcome.httpStatus = agent.GetStatusCode();
+  if (agent.TimeLimitReached()) {
+    outcome.kind = ReportOutcome::kTimedOut;
+  } else if (outcome.httpStatus != 0 && outcome.httpStatus != 200) {
+    outcome.kind = ReportOutcome::kRefused;
+  } else {
+    outcome.kind = agent.ConnectionMade() ? ReportOutcome::kAnswerUnreadable : ReportOutcome::kNotReached;
+  }
+  return outcome;
+}
+
+ReportOutcome SendAndForget(const std::string& pathWithQuery) {
+  ConversionPool pool;
+  std::string ignored;
+  return Send(ToWide(pathWithQuery.c_str(), pool, CP_ACP), ignored);
 }
 
 }  // namespace
@@ -69,32 +95,27 @@ void WarmUpReports() {
   }
 }
 
-void ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error) {
+ReportOutcome ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error) {
   StatsEndpoint endpoint;
-  if (!FindStatsEndpoint(endpoint)) return;
+  if (!FindStatsEndpoint(endpoint)) return {};
   ConversionPool pool;
-  SendAndForget(
+  return SendAndForget(
       FormatEventQuery(MachineIdText(), operation, version, lValue, channel, ToNarrow(md5, pool, CP_ACP), error));
 }
 
-void SendFeedback(const std::vector<int>& reasons, const std::vector<std::wstring>& comments) {
+ReportOutcome SendFeedback(const std::vector<int>& reasons, const std::vector<std::wstring>& comments) {
+  if (reasons.empty() && comments.empty()) return {ReportOutcome::kNothingToSend};
   StatsEndpoint endpoint;
-  if ((reasons.empty() && comments.empty()) || !FindStatsEndpoint(endpoint)) return;
+  if (!FindStatsEndpoint(endpoint)) return {};
   std::vector<std::string> commentsUtf8;
   ConversionPool pool;
   for (const std::wstring& comment : comments) commentsUtf8.push_back(ToNarrow(comment.c_str(), pool, CP_UTF8));
-  SendAndForget(FormatFeedbackQuery(MachineIdText(), reasons, commentsUtf8));
+  return SendAndForget(FormatFeedbackQuery(MachineIdText(), reasons, commentsUtf8));
 }
 
 bool SendReport(const wchar_t* pathWithQuery, Json::Value& answer) {
-  StatsEndpoint endpoint;
-  if (!pathWithQuery || !FindStatsEndpoint(endpoint)) return false;
-  CHttpAgent agent;
-  ConversionPool pool;
   std::string body;
-  if (!agent.Get(ToWide(endpoint.host.c_str(), pool, CP_ACP), endpoint.port, pathWithQuery, body, nullptr)) {
-    return false;
-  }
+  if (Send(pathWithQuery, body).kind != ReportOutcome::kSent) return false;
   if (body.empty()) return true;
   std::string json;
   return DecodeReportAnswer(body, json) && ParseJson(json, answer);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "net/report_text.h"
+
 // The event-log function of the Windows headers has the same name as ours
 // and is not used anywhere in this program.
 #undef ReportEvent
@@ -30,12 +32,12 @@ const long kReportInstallOver = 3;
 // calls after the first, and calls while reports are off, do nothing.
 void WarmUpReports();
 
-// Sends an event; the result is not reported back (nobody acts on it).
-void ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error);
+// Sends an event. Nobody acts on the outcome; the log of the run tells it.
+ReportOutcome ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error);
 
 // Sends the reasons the user ticked and the comments; nothing at all when
 // both lists are empty.
-void SendFeedback(const std::vector<int>& reasons, const std::vector<std::wstring>& comments);
+ReportOutcome SendFeedback(const std::vector<int>& reasons, const std::vector<std::wstring>& comments);
 
 // GET of the path with query on the statistics host; true for a 200 answer
 // that is empty or decodes to a JSON value (then in `answer`).

@@ -126,3 +126,25 @@ bool ParseStatsHost(const std::string& setting, std::string& host, std::uint16_t
   port = static_cast<std::uint16_t>(value);
   return true;
 }
+
+std::string ReportOutcomeText(const ReportOutcome& outcome) {
+  switch (outcome.kind) {
+    case ReportOutcome::kOff:
+      return "not sent: reports are off";
+    case ReportOutcome::kNothingToSend:
+      return "nothing to send";
+    case ReportOutcome::kSent:
+      return "sent";
+    case ReportOutcome::kRefused:
+      return (outcome.httpStatus >= 300 && outcome.httpStatus <= 399 ? "refused: redirected too often (HTTP "
+                                                                      : "refused (HTTP ") +
+             std::to_string(outcome.httpStatus) + ")";
+    case ReportOutcome::kTimedOut:
+      return "timed out";
+    case ReportOutcome::kNotReached:
+      return "not sent: no connection to the service";
+    case ReportOutcome::kAnswerUnreadable:
+      return "failed: the service's answer could not be read";
+  }
+  return "unknown";
+}

@@ -29,6 +29,25 @@ const std::uint32_t kMaxAnswerLength = 0x4000000;
 // anything else.
 bool DecodeReportAnswer(const std::string& answer, std::string& inflated);
 
+// How a report ended, as the log of the run tells it.
+struct ReportOutcome {
+  enum Kind {
+    kOff,              // reports are off (or the host setting cannot be read)
+    kNothingToSend,    // feedback without reasons or comments
+    kSent,             // the service answered 200
+    kRefused,          // the service answered with another status (a redirect too many included)
+    kTimedOut,         // the time of the report ran out
+    kNotReached,       // no connection (no such host, nobody listening)
+    kAnswerUnreadable, // connected, but no answer that could be read
+  };
+  Kind kind = kOff;
+  int httpStatus = 0;  // the status of a refusal
+};
+
+// "sent", "refused (HTTP 503)", "timed out", ...: never the query, which
+// carries the machine's identifier.
+std::string ReportOutcomeText(const ReportOutcome& outcome);
+
 // The statistics host setting: "host" or "host:port" (the port is 80
 // without it). False for an empty host or a port that is not 1 to 65535.
 bool ParseStatsHost(const std::string& setting, std::string& host, std::uint16_t& port);

@@ -128,7 +128,7 @@ echo "uninstaller exit code: $code"
 echo "-- what is left"
 if [ -e "$unixfolder" ]; then
   (cd "$unixfolder" && find . -mindepth 1 | sort)
-  echo "(the running uninstaller's own file and folder go at the next start of Windows)"
+  echo "(a program still held the uninstaller's file: it goes at the next start of Windows)"
 else
   echo "installation folder removed"
 fi

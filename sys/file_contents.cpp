@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <shlwapi.h>
 
 #include "sys/unique_handle.h"
 
@@ -21,6 +24,22 @@ bool WriteBytes(const std::wstring& path, const char* data, size_t count) {
 }
 
 }  // namespace
+
+void ClearWriteError() {
+  SetLastError(ERROR_SUCCESS);
+  errno = 0;
+}
+
+unsigned long LastWriteError(const std::wstring& path) {
+  const DWORD error = GetLastError();
+  if (error != ERROR_SUCCESS) return error;
+  if (errno == ENOSPC) return ERROR_DISK_FULL;
+  std::wstring folder = path;
+  PathRemoveFileSpecW(&folder[0]);
+  ULARGE_INTEGER free = {};
+  if (GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr) && free.QuadPart == 0) return ERROR_DISK_FULL;
+  return ERROR_WRITE_FAULT;
+}
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   bytes.clear();

@@ -20,6 +20,24 @@ struct LanguageAndCodePage {
 
 }  // namespace
 
+bool GetFileVersionNumbers(const std::wstring& path, uint32_t& mostSignificant, uint32_t& leastSignificant) {
+  DWORD unused = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+  if (size == 0) return false;
+  std::vector<BYTE> block(size);
+  void* root = nullptr;
+  UINT rootLength = 0;
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
+      !VerQueryValueW(block.data(), L"\\", &root, &rootLength) || rootLength < sizeof(VS_FIXEDFILEINFO)) {
+    return false;
+  }
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(root);
+  if (fixed->dwSignature != 0xFEEF04BD) return false;
+  mostSignificant = fixed->dwFileVersionMS;
+  leastSignificant = fixed->dwFileVersionLS;
+  return true;
+}
+
 bool GetFileVersionStrings(const std::wstring& path, VersionStrings& strings) {
   DWORD unused = 0;
   DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);

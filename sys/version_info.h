@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -9,3 +10,8 @@ using VersionStrings = std::map<std::wstring, std::wstring>;
 // page; names the file does not carry are left out. False when the file has
 // no version resource with a translation table.
 bool GetFileVersionStrings(const std::wstring& path, VersionStrings& strings);
+
+// The file version of the fixed part of the file's version resource: its
+// most and least significant halves (a.b and c.d of "a.b.c.d"). False when
+// the file has no version resource.
+bool GetFileVersionNumbers(const std::wstring& path, uint32_t& mostSignificant, uint32_t& leastSignificant);

@@ -18,8 +18,12 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
       options.quiet = true;
     } else if (element == L"/update") {
       options.update = true;
+    } else if (element == L"/?" || element == L"/help") {
+      options.help = true;
     } else if (element == L"/D" && i + 1 < elements.size()) {
       options.folderArgument = elements[++i];
+    } else if (element == L"/log" && i + 1 < elements.size()) {
+      options.logFile = elements[++i];
     } else if (element == kRelocatedSwitch && i + 2 < elements.size()) {
       const std::wstring& handle = elements[i + 1];
       wchar_t* end = nullptr;
@@ -56,6 +60,18 @@ std::wstring QuoteArgument(const std::wstring& argument) {
   quoted.append(backslashes * 2, L'\\');
   quoted += L'"';
   return quoted;
+}
+
+std::vector<std::wstring> WithLogFile(std::vector<std::wstring> arguments, const std::wstring& logFile) {
+  if (logFile.empty()) return arguments;
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == L"/D") {
+      ++i;  // a folder argument, whatever it reads
+    } else if (arguments[i] == L"/log") {
+      arguments[++i] = logFile;
+    }
+  }
+  return arguments;
 }
 
 std::wstring RelaunchParameters(const std::vector<std::wstring>& arguments) {

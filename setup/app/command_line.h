@@ -12,7 +12,9 @@
 struct CommandLineOptions {
   bool quiet = false;           // "/q"
   bool update = false;          // "/update"
+  bool help = false;            // "/?" or "/help"
   std::wstring folderArgument;  // the element after the last "/D" that has one
+  std::wstring logFile;         // the element after the last "/log" that has one
   // Given only to the uninstaller's temporary copy by the instance that made
   // it: "/relocated <handle> <path>", the handle (inherited) of that first
   // instance's process and the path of the installed uninstaller.
@@ -34,3 +36,7 @@ std::wstring RelaunchParameters(const std::vector<std::wstring>& arguments);
 
 // One argument as RelaunchParameters writes it (without the space).
 std::wstring QuoteArgument(const std::wstring& argument);
+
+// The arguments with the element after every "/log" replaced by `logFile`
+// (unchanged when `logFile` is empty).
+std::vector<std::wstring> WithLogFile(std::vector<std::wstring> arguments, const std::wstring& logFile);

@@ -3,6 +3,7 @@
 
 #include "setup/app/corvane_app.h"
 
+#include "setup/app/run_log_switch.h"
 #include "setup/window/hubframe.h"
 
 #include <objbase.h>
@@ -13,7 +14,7 @@ CHCorvaneApp::~CHCorvaneApp() = default;
 bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
   window_ = std::make_unique<CLHubframe>(run_.ownPath, run_.config, run_.settings, run_.options.update,
-                                         run_.options.folderArgument, run_.options.relocatedFrom);
+                                         run_.options.folderArgument, run_.options.relocatedFrom, TheRunLog());
   // Creating the window runs its whole creation step.
   const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
                                        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,

@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "setup/app/command_line.h"
 #include "setup/app/corvane_app.h"
+#include "setup/app/help_box.h"
 #include "setup/app/prepared_run.h"
 #include "setup/app/quiet_run.h"
 #include "setup/app/relocation.h"
+#include "setup/app/run_log_switch.h"
+#include "setup/app/start_up.h"
 #include "sys/dll_search.h"
 
 namespace {
@@ -14,12 +18,15 @@ CHCorvaneApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
   RestrictDllSearchToSystem32();
+  const std::vector<std::wstring> elements = CommandLineElements();
+  OpenRunLog(elements);
+  if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
   PreparedRun run = PrepareRun();
   if (run.quiet) {
     const int code = RunQuietly(run);
     HandOverToFirstInstance(run.options, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0);
-    return code;
+    return LoggedExitCode(code);
   }
   theApp.SetPreparedRun(std::move(run));
-  return RunApplication(instance, previous, commandLine, showCommand);
+  return LoggedExitCode(RunApplication(instance, previous, commandLine, showCommand));
 }

@@ -4,6 +4,7 @@
 #include "setup/app/prepared_run.h"
 
 #include "setup/app/relocation.h"
+#include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/package_reader.h"
@@ -19,11 +20,12 @@ namespace {
 // was declined), never with the success code.
 [[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, const std::wstring& parameters, bool quiet) {
   DWORD exitCode = 0;
-  if (!StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, quiet, &exitCode)) {
-    const DWORD error = GetLastError();
-    ExitProcess(error != 0 ? error : ERROR_CANCELLED);
-  }
-  ExitProcess(quiet ? exitCode : 0);
+  LogStartOfInstance(L"runas", program, quiet);
+  const bool started = StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, quiet, &exitCode);
+  const DWORD error = started ? 0 : GetLastError();
+  LogInstanceStarted(started, quiet);
+  if (!started) EndRun(error != 0 ? error : ERROR_CANCELLED);
+  EndRun(quiet ? exitCode : 0);
 }
 
 // Whether the elevated relaunch must wait: "/q" among the arguments, or a
@@ -45,13 +47,15 @@ PreparedRun PrepareRun() {
   const std::vector<std::wstring> elements = CommandLineElements();
   const std::vector<std::wstring> arguments(elements.empty() ? elements.begin() : elements.begin() + 1,
                                             elements.end());
-  const std::wstring parameters = RelaunchParameters(arguments);
+  const std::wstring parameters = RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
 
   if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, parameters, QuietRunAsked(elements, run.ownPath));
 
-  if (!ReadPackage(run.ownPath, run.settings, run.config)) {
+  const bool packageRead = ReadPackage(run.ownPath, run.settings, run.config);
+  LogPackageCheck(packageRead, run.settings.mode);
+  if (!packageRead) {
     if (!run.settings.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
-    ExitProcess(0);
+    EndRun(0);
   }
   run.options = ParseCommandLine(elements);
   run.quiet = run.options.quiet || run.settings.quiet;
@@ -59,6 +63,6 @@ PreparedRun PrepareRun() {
   // Windows keeps the file of a running program: the installed uninstaller
   // runs from a temporary copy to remove its own file and folder.
   if (run.settings.mode == 0 && run.options.relocatedFrom.empty())
-    ExitProcess(RunFromTemporaryCopy(run.ownPath, arguments, run.quiet));
+    EndRun(RunFromTemporaryCopy(run.ownPath, ArgumentsHandingOnRunLog(arguments), run.quiet));
   return run;
 }

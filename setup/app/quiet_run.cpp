@@ -9,6 +9,8 @@
 #include "setup/engine/install_folder.h"
 #include "setup/engine/install_worker.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/app/run_log_switch.h"
+#include "setup/engine/run_log_text.h"
 
 namespace {
 
@@ -32,7 +34,11 @@ int Install(const PreparedRun& run, QuietHost& host) {
   job.config = run.config;
   job.theme = run.settings.theme;
   // Nothing is unpacked into a folder relative to wherever the run started.
-  if (!PrepareInstallFolder(job.installFolder)) return ERROR_BAD_PATHNAME;
+  if (!PrepareInstallFolder(job.installFolder)) {
+    host.Log().Step(L"installation folder " + Quoted(job.installFolder),
+                    L"refused: it has no drive or share root, or cannot be created");
+    return ERROR_BAD_PATHNAME;
+  }
   host.report.operation = 1;
   InstallOutcome outcome;
   const int result = RunInstallWorker(host, job, outcome);
@@ -54,6 +60,8 @@ int Uninstall(const PreparedRun& run, QuietHost& host) {
 
 int RunQuietly(const PreparedRun& run) {
   QuietHost host;
+  host.log = &TheRunLog();
+  host.Log().Step(L"quiet run", run.settings.mode != 0 ? L"install" : L"uninstall");
   host.report.channel = run.settings.channel;
   // The install runs as on the window's worker thread, outside any COM
   // apartment (the steps that need one make their own); the uninstall as on
@@ -61,6 +69,7 @@ int RunQuietly(const PreparedRun& run) {
   if (run.settings.mode != 0) return Install(run, host);
   const bool com = SUCCEEDED(CoInitialize(nullptr));
   const int code = Uninstall(run, host);
+  host.Log().Step(L"uninstall", code == 0 ? L"done" : L"failed");
   if (com) CoUninitialize();
   return code;
 }

@@ -1,5 +1,8 @@
 #include "setup/app/relocation.h"
 
+#include "setup/app/run_log_switch.h"
+#include "setup/engine/run_log_file.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/package/install_paths.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
@@ -93,9 +96,12 @@ DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<st
   // Started in the temporary folder: a current folder inside the
   // installation would keep it from being removed.
   const std::wstring temporary = GetTempFolder();
+  LogStartOfInstance(L"open", copy, wait);
   if (!CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                       temporary.empty() ? nullptr : temporary.c_str(), &startup, &started)) {
-    return LastErrorOr(ERROR_FILE_NOT_FOUND);
+    const DWORD error = LastErrorOr(ERROR_FILE_NOT_FOUND);
+    LogInstanceStarted(false, wait);
+    return error;
   }
   UniqueHandle process(started.hProcess);
   UniqueHandle thread(started.hThread);
@@ -129,7 +135,9 @@ void HandOverToFirstInstance(const CommandLineOptions& options, DWORD code, bool
   if (FileOrFolderExists(file)) {
     MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (!folder.empty()) MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    TheRunLog().Step(Quoted(file), L"still held by another program: removed at the next start of Windows");
     return;
   }
+  TheRunLog().Step(Quoted(file), L"removed");
   if (!folder.empty()) RemoveDirectoryW(folder.c_str());  // only when left empty
 }

@@ -11,8 +11,10 @@
 #include "setup/package/install_paths.h"
 #include "setup/engine/kept_files.h"
 #include "setup/engine/process_control.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/package/zip_stream_seek.h"
 #include "sys/conversion.h"
+#include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
@@ -139,35 +141,62 @@ std::wstring EntryName(const char* name, unsigned long flags) {
   return TrimWhiteSpace(ToWide(name, pool, codePage));
 }
 
-// The current entry's name after the checks that precede any writing: a
-// name that fills the whole buffer has no terminator and is refused, as are
-// empty names, names that leave the installation folder or name a device,
-// and file entries that this build cannot read back as they were packed.
-// Empty on any failure.
-std::wstring CheckedEntryName(unzFile zip) {
+// The current entry after the checks that precede any writing: a name that
+// fills the whole buffer has no terminator and is refused, as are empty
+// names, names that leave the installation folder or name a device, and file
+// entries that this build cannot read back as they were packed.
+struct CheckedEntry {
+  std::wstring name;             // as far as it could be read
+  std::wstring refusal;          // why the entry is refused; empty when it is not
+};
+
+CheckedEntry CheckEntry(unzFile zip) {
+  CheckedEntry entry;
   unz_file_info64 info;
   char rawName[kNameBufferSize] = {};
-  if (unzGetCurrentFileInfo64(zip, &info, rawName, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) return {};
-  if (info.size_filename >= kNameBufferSize) return {};
-  std::wstring name = EntryName(rawName, info.flag);
-  if (name.empty() || !IsEntryNameInsideFolder(name) || NamesReservedDevice(name)) return {};
-  const bool directory = name.back() == L'/';
-  if (!directory && ((info.flag & kEncryptedFlag) ||
-                     (info.compression_method != kStored && info.compression_method != kDeflated))) {
-    return {};
+  if (unzGetCurrentFileInfo64(zip, &info, rawName, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    entry.refusal = L"its directory record cannot be read";
+    return entry;
   }
-  return name;
+  if (info.size_filename >= kNameBufferSize) {
+    constexpr size_t kShown = 64;
+    entry.name = EntryName(std::string(rawName, kShown).c_str(), info.flag) + L"...";
+    entry.refusal = L"its name is longer than 1,023 bytes";
+    return entry;
+  }
+  entry.name = EntryName(rawName, info.flag);
+  if (entry.name.empty()) {
+    entry.refusal = L"its name is empty";
+  } else if (!IsEntryNameInsideFolder(entry.name)) {
+    entry.refusal = L"its name leads out of the installation folder";
+  } else if (NamesReservedDevice(entry.name)) {
+    entry.refusal = L"its name names a device";
+  } else if (entry.name.back() != L'/' && (info.flag & kEncryptedFlag)) {
+    entry.refusal = L"it is encrypted";
+  } else if (entry.name.back() != L'/' && info.compression_method != kStored &&
+             info.compression_method != kDeflated) {
+    entry.refusal = L"it is packed with method " + std::to_wstring(info.compression_method) +
+                    L", which cannot be unpacked";
+  }
+  return entry;
 }
 
-// False on a short write, and on entry data that do not inflate: a damaged
-// archive must not leave a damaged product behind as if all went well.
-bool CopyEntry(unzFile zip, FILE* file, std::vector<char>& buffer) {
+// How copying an entry's data ended: a damaged archive or a short write (a
+// full disk) must not leave a damaged product behind as if all went well.
+enum class CopyResult { kCopied, kDamaged, kWriteFailed };
+
+CopyResult CopyEntry(unzFile zip, FILE* file, const std::wstring& path, std::vector<char>& buffer,
+                     DWORD& writeError) {
   buffer.resize(kCopyBufferSize);
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
-    if (read == 0) return true;
-    if (read < 0) return false;
-    if (fwrite(buffer.data(), 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) return false;
+    if (read == 0) return CopyResult::kCopied;
+    if (read < 0) return CopyResult::kDamaged;
+    ClearWriteError();
+    if (fwrite(buffer.data(), 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) {
+      writeError = LastWriteError(path);
+      return CopyResult::kWriteFailed;
+    }
   }
 }
 
@@ -187,7 +216,7 @@ bool IsEmptyZip(const ProductArchiveRange& range) {
 // for a rollback. Plain directory creation, parents first: the shell's (which
 // also tells open windows) costs milliseconds per folder, a good part of an
 // install with many folders.
-bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
+bool CreateFolder(const std::wstring& path, InstallManifest& manifest, IRunLog& log) {
   std::vector<std::wstring> missing;
   for (std::wstring at = WithBackslashes(path); !at.empty() && !FileOrFolderExists(at); at = RealContainingFolder(at)) {
     missing.push_back(at);
@@ -198,6 +227,7 @@ bool CreateFolder(const std::wstring& path, InstallManifest& manifest) {
     if (CreateDirectoryW(it->c_str(), nullptr)) {
       manifest.AddCreatedFolder(*it);
     } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      log.FileFailed(FileAction::kCreateFolder, *it, GetLastError());
       return false;
     }
   }
@@ -228,15 +258,25 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
   io.zerror_file = RangeError;
   io.opaque = &range_;
   zip_ = unzOpen2_64("", &io);
-  if (!zip_) return empty_ = IsEmptyZip(range_);
+  if (!zip_) {
+    empty_ = IsEmptyZip(range_);
+    if (!empty_) log_.Step(L"archive", L"refused: it does not open as a ZIP archive");
+    return empty_;
+  }
   for (int status = unzGoToFirstFile(zip_); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip_)) {
-    if (status != UNZ_OK || CheckedEntryName(zip_).empty()) return false;
+    const CheckedEntry entry = status == UNZ_OK ? CheckEntry(zip_) : CheckedEntry{};
+    if (status != UNZ_OK || !entry.refusal.empty()) {
+      failedEntry_ = entry.name;
+      log_.Step(L"archive entry " + Quoted(entry.name),
+                L"refused: " + (status == UNZ_OK ? entry.refusal : L"the archive directory cannot be read further"));
+      return false;
+    }
   }
   return true;
 }
 
 bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest) {
-  KeptFiles kept;
+  KeptFiles kept(log_);
   const bool ok = Extract(folder, manifest, kept);
   if (ok) {
     kept.Discard();
@@ -251,20 +291,27 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
   const bool ok = ExtractEntries(folder, manifest, kept);
   unzCloseCurrentFile(zip_);
   copyBuffer_ = std::vector<char>();
-  if (!ok) RollBackExtraction(manifest);
+  if (!ok) RollBackExtraction(manifest, log_);
   return ok;
 }
 
 bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
   for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
-    std::wstring name = CheckedEntryName(zip_);
-    if (name.empty()) return false;
-    if (name.back() == L'/') {
-      name.pop_back();
-      const std::wstring path = folder + L"\\" + name;
-      if (!CreateFolder(path, manifest)) return false;
-      manifest.AddFolder(path);
-    } else if (!ExtractFile(folder, folder + L"\\" + name, manifest, kept)) {
+    const CheckedEntry entry = CheckEntry(zip_);
+    problem_.clear();
+    bool ok = entry.refusal.empty();
+    if (!ok) {
+      problem_ = L"refused: " + entry.refusal;
+    } else if (entry.name.back() == L'/') {
+      const std::wstring path = folder + L"\\" + entry.name.substr(0, entry.name.size() - 1);
+      ok = CreateFolder(path, manifest, log_);
+      if (ok) manifest.AddFolder(path);
+    } else {
+      ok = ExtractFile(folder, folder + L"\\" + entry.name, manifest, kept);
+    }
+    if (!ok) {
+      failedEntry_ = entry.name;
+      log_.Step(L"archive entry " + Quoted(entry.name), problem_.empty() ? L"could not be unpacked" : problem_);
       return false;
     }
   }
@@ -279,20 +326,39 @@ bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring&
   // always has; the file itself needs the folder before its last separator
   // of either kind, which archives without directory entries never create.
   const std::wstring real = RealContainingFolder(path);
-  if (!real.empty() && !CreateFolder(real, manifest)) return false;
+  if (!real.empty() && !CreateFolder(real, manifest, log_)) return false;
   const std::wstring recorded = ContainingFolder(path);
   if (!recorded.empty()) manifest.NoteContainingFolder(recorded);
-  if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
+  if (unzOpenCurrentFile(zip_) != UNZ_OK) {
+    problem_ = L"damaged: its data do not open";
+    return false;
+  }
   UniqueCFile file = OpenTarget(path, folder, kept);
   if (!file) {
+    problem_ = L"its file could not be written";
+    log_.FileFailed(FileAction::kWrite, path, GetLastError());
     unzCloseCurrentFile(zip_);
     return false;
   }
-  bool copied = CopyEntry(zip_, file.get(), copyBuffer_);
+  DWORD writeError = ERROR_SUCCESS;
+  const CopyResult result = CopyEntry(zip_, file.get(), path, copyBuffer_, writeError);
+  bool copied = result == CopyResult::kCopied;
   // A short write at close time (a full disk) counts like one while copying.
-  copied = fclose(file.release()) == 0 && copied;
+  ClearWriteError();
+  if (fclose(file.release()) != 0 && copied) {
+    writeError = LastWriteError(path);
+    copied = false;
+  }
+  if (result == CopyResult::kDamaged) problem_ = L"damaged: its data do not unpack";
+  if (!copied && writeError != ERROR_SUCCESS) {
+    problem_ = L"its file could not be written";
+    log_.FileFailed(FileAction::kWrite, path, writeError);
+  }
   // The check-sum of the whole entry is known only when it is closed.
-  copied = unzCloseCurrentFile(zip_) == UNZ_OK && copied;
+  if (unzCloseCurrentFile(zip_) != UNZ_OK && copied) {
+    problem_ = L"damaged: its check sum does not match";
+    copied = false;
+  }
   // A ".old" copy of this run is kept until the install has succeeded; one
   // that an earlier attempt left goes now.
   std::wstring& aside = MovedAsideSlot();
@@ -311,8 +377,12 @@ bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring&
   return true;
 }
 
-void RollBackExtraction(const InstallManifest& manifest) {
-  for (const std::wstring& file : manifest.Files()) DeleteFileW(WithBackslashes(file).c_str());
+void RollBackExtraction(const InstallManifest& manifest, IRunLog& log) {
+  for (const std::wstring& file : manifest.Files()) {
+    const std::wstring path = WithBackslashes(file);
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      log.FileFailed(FileAction::kDelete, path, GetLastError());
+  }
   const auto& folders = manifest.Folders();
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(WithBackslashes(*it).c_str());
   const auto& created = manifest.CreatedFolders();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/engine/kept_files.h"
+#include "setup/engine/run_log.h"
 #include "setup/package/uninstaller_config.h"
 
 // A ZIP archive read in place from a range of an open file (the installer
@@ -17,7 +18,9 @@
 // must stay open while the object lives.
 class ProductArchive {
  public:
-  ProductArchive() = default;
+  // Entries that are refused or fail, and files that cannot be written, are
+  // told to `log`.
+  explicit ProductArchive(IRunLog& log = NoRunLog()) : log_(log) {}
   ~ProductArchive();
   ProductArchive(const ProductArchive&) = delete;
   ProductArchive& operator=(const ProductArchive&) = delete;
@@ -41,6 +44,10 @@ class ProductArchive {
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
+  // The name of the entry that Open refused or Extract failed at; empty
+  // when none did (or its record could not be read).
+  const std::wstring& FailedEntry() const { return failedEntry_; }
+
   // The state of the I/O layer through which minizip reads the range: its
   // position and a window of the file read ahead.
   struct Range {
@@ -57,14 +64,18 @@ class ProductArchive {
   bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
   bool ExtractFile(const std::wstring& folder, const std::wstring& path, InstallManifest& manifest, KeptFiles& kept);
 
+  IRunLog& log_;
   Range range_;
   void* zip_ = nullptr;       // unzFile
   bool empty_ = false;        // an archive of nothing but its end record
   // One copy buffer for all entries, so that large allocations are not made
   // and faulted in again for every file.
   std::vector<char> copyBuffer_;
+  std::wstring failedEntry_;
+  std::wstring problem_;      // what went wrong with the current entry's data
 };
 
 // Deletes every recorded file, then removes the recorded folders that are
 // empty, deepest first, and then every folder the extraction made.
-void RollBackExtraction(const InstallManifest& manifest);
+// Files that cannot be deleted are told to `log`.
+void RollBackExtraction(const InstallManifest& manifest, IRunLog& log = NoRunLog());

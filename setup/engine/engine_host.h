@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/run_log.h"
 #include "sys/lock.h"
 
 // Posted to the window at the end of a successful install or uninstall, and
@@ -61,6 +62,10 @@ class IEngineHost {
   // Posts OperationDoneMessage or OperationFailedMessage to the window.
   virtual void PostOperationDone() = 0;
   virtual void PostOperationFailed() = 0;
+
+  // The log of the run ("/log"); one that writes nothing unless the host
+  // has one.
+  virtual IRunLog& Log() { return NoRunLog(); }
 };
 
 // A host whose choices and report fields are plain members and which has no
@@ -76,6 +81,7 @@ class PlainEngineHost : public IEngineHost {
   std::vector<int> reasons;
   std::wstring feedback;
   ReportFields report;
+  IRunLog* log = nullptr;  // none: nothing is logged
 
   bool IsUninstallMode() const override { return uninstallMode; }
   bool DesktopShortcutsChosen() const override { return desktop; }
@@ -87,6 +93,7 @@ class PlainEngineHost : public IEngineHost {
   ReportFields& Report() override { return report; }
   CHLock& ProgressLock() override { return lock_; }
   HWND Window() const override { return nullptr; }
+  IRunLog& Log() override { return log ? *log : NoRunLog(); }
 
  private:
   CHLock lock_;

@@ -12,10 +12,12 @@
 #include "setup/package/package_reader.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/registration_snapshot.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
 #include "sys/pending_renames.h"
 #include "sys/reg_key.h"
+#include "sys/utf8_text.h"
 
 namespace {
 
@@ -47,12 +49,18 @@ std::wstring RegisteredUninstaller() {
 }
 
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
+  IRunLog& log = host.Log();
+  log.Step(L"installation folder", Quoted(job.installFolder));
   // Every way out of here ends with a report.
   WarmUpReports();
   host.SetProgressTarget(50);
   InstallerArchive installer;
-  ProductArchive archive;
-  if (int code = CheckPackage(job.installerPath, installer, archive)) return code;
+  ProductArchive archive(log);
+  if (int code = CheckPackage(job.installerPath, installer, archive)) {
+    log.Step(L"package check", L"failed with code " + std::to_wstring(code) + L": " + InstallErrorMessage(code));
+    return code;
+  }
+  log.Step(L"package check", L"passed (archive of " + std::to_wstring(installer.layout.archiveSize) + L" bytes)");
   // An earlier uninstall may have left files here for removal at the next
   // start of Windows: that removal would take the new files with it.
   ForgetPendingRemovalsInside(job.installFolder);
@@ -62,13 +70,18 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   // the extraction writes over, are kept aside, and its registration is
   // read, so that a failure (a full disk, a damaged entry) can put it all
   // back.
-  KeptFiles kept;
+  KeptFiles kept(log);
   RegistrationSnapshot registration;
   registration.Take();
   const std::wstring earlier = RegisteredUninstaller();
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     host.Report().operation = 3;
-    RunUninstall(host, earlier, &kept);
+    log.Step(L"earlier installation", L"removing it as " + Quoted(earlier) + L" records it");
+    const bool removed = RunUninstall(host, earlier, &kept);
+    log.Step(L"earlier installation",
+             removed ? L"kept aside until the install has succeeded" : L"left alone: its uninstaller is refused");
+  } else {
+    log.Step(L"earlier installation", L"none registered");
   }
   SetProgressMilestone(host, 50, 55);
   // The archive is read in place from the installer file: the milestones of
@@ -80,20 +93,27 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   InstallManifest manifest;
   int code = kExtractFailed;
   if (archive.Extract(job.installFolder, manifest, kept)) {
+    log.Step(L"unpack", std::to_wstring(manifest.Files().size()) + L" files written");
     SetProgressMilestone(host, 70, 85);
     code = RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub,
                                installer.layout.payloadOffset, manifest, kept, outcome);
+  } else {
+    log.Step(L"unpack", L"failed at entry " + Quoted(archive.FailedEntry()) + L"; what it wrote is taken back");
   }
   if (code != kInstallOk) {
     kept.Restore();
     registration.Restore();
+    log.Step(L"install", L"failed with code " + std::to_wstring(code) + L"; what was there before is put back");
+  } else {
+    log.Step(L"install", L"done");
   }
   return code;
 }
 
 void ReportInstallFailure(IEngineHost& host, int code) {
   const ReportFields& report = host.Report();
-  ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", code);
+  const ReportOutcome outcome = ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", code);
+  host.Log().Step(L"report", Utf8ToUtf16(ReportOutcomeText(outcome)));
 }
 
 void SignalInstallFailure(IEngineHost& host) {

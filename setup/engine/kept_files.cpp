@@ -105,20 +105,30 @@ std::wstring KeptFiles::NextKeptPath(const std::wstring& nearFolder) {
   return hidden.empty() ? std::wstring() : Joined(hidden, Hex(++counter_));
 }
 
-bool KeptFiles::TakeAway(const std::wstring& path, const std::wstring& nearFolder) {
+bool KeptFiles::TryTakeAway(const std::wstring& path, const std::wstring& nearFolder, DWORD& error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   const std::wstring kept = NextKeptPath(nearFolder);
+  error = GetLastError();
   if (kept.empty()) return false;
   bool taken = MoveFileExW(path.c_str(), kept.c_str(), 0) != 0;
+  error = GetLastError();
   // Across volumes a file is copied, and counts as taken once the original
   // is gone.
   if (!taken && !IsFolder(attributes) && CopyFileW(path.c_str(), kept.c_str(), TRUE)) {
     taken = DeleteFileW(path.c_str()) != 0;
+    error = GetLastError();
     if (!taken) DeleteFileW(kept.c_str());
   }
   if (taken) entries_.push_back({path, kept});
   return taken;
+}
+
+bool KeptFiles::TakeAway(const std::wstring& path, const std::wstring& nearFolder) {
+  DWORD error = ERROR_SUCCESS;
+  if (TryTakeAway(path, nearFolder, error)) return true;
+  if (FileOrFolderExists(path)) log_.FileFailed(FileAction::kKeep, path, error);
+  return false;
 }
 
 bool KeptFiles::KeepBeforeOverwrite(const std::wstring& path, const std::wstring& nearFolder) {
@@ -126,9 +136,13 @@ bool KeptFiles::KeepBeforeOverwrite(const std::wstring& path, const std::wstring
   // write fails as it must.
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || IsFolder(attributes)) return false;
-  if (TakeAway(path, nearFolder)) return true;
+  DWORD error = ERROR_SUCCESS;
+  if (TryTakeAway(path, nearFolder, error)) return true;
   const std::wstring kept = NextKeptPath(nearFolder);
-  if (kept.empty() || !CopyFileW(path.c_str(), kept.c_str(), TRUE)) return false;
+  if (kept.empty() || !CopyFileW(path.c_str(), kept.c_str(), TRUE)) {
+    log_.FileFailed(FileAction::kKeep, path, kept.empty() ? error : GetLastError());
+    return false;
+  }
   entries_.push_back({path, kept});
   return true;
 }
@@ -173,7 +187,8 @@ void KeptFiles::Restore() {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     const std::wstring folder = RealContainingFolder(it->original);
     if (!folder.empty()) CreateFolderTree(folder);
-    MoveFileExW(it->keptAt.c_str(), it->original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    if (!MoveFileExW(it->keptAt.c_str(), it->original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+      log_.FileFailed(FileAction::kMove, it->keptAt, GetLastError());
   }
   entries_.clear();
   removedFolders_.clear();
@@ -183,6 +198,7 @@ void KeptFiles::Restore() {
 void KeptFiles::Discard() {
   for (const Entry& entry : entries_) {
     if (DeleteKept(entry.keptAt)) continue;
+    log_.FileFailed(FileAction::kDelete, entry.keptAt, GetLastError());
     // A copy in a hidden folder must not outlive the installation; a file
     // the caller moved aside stays where it is.
     for (const Area& area : areas_) {

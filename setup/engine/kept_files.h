@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/run_log.h"
 #include "sys/unique_handle.h"
 
 class KeptFiles {
  public:
-  KeptFiles() = default;
+  // Files that cannot be kept, put back or deleted are told to `log`.
+  explicit KeptFiles(IRunLog& log = NoRunLog()) : log_(log) {}
   // Leaves whatever is still kept where it is: neither put back nor deleted.
   ~KeptFiles() = default;
   KeptFiles(const KeptFiles&) = delete;
@@ -71,8 +73,11 @@ class KeptFiles {
   // cannot be made.
   std::wstring HiddenFolderFor(const std::wstring& nearFolder);
   std::wstring NextKeptPath(const std::wstring& nearFolder);
+  // TakeAway without telling the log; the error code of a failure in `error`.
+  bool TryTakeAway(const std::wstring& path, const std::wstring& nearFolder, DWORD& error);
   void ReleaseAreas(bool removeFolders);
 
+  IRunLog& log_;
   std::vector<Entry> entries_;
   std::vector<std::wstring> removedFolders_;
   std::vector<Area> areas_;

@@ -6,6 +6,7 @@
 
 #include "setup/package/install_paths.h"
 #include "setup/package/package_config.h"
+#include "setup/engine/run_log_text.h"
 
 UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
   const std::wstring line = PackageCommandLine(folder, element);
@@ -24,6 +25,10 @@ void StartPackageCommands(const std::wstring& folder, const Json::Value& config,
   if (ConfigCommands(config, key, commands)) StartPackageCommands(folder, commands);
 }
 
-void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands) {
-  for (const std::wstring& command : commands) StartPackageCommand(folder, command);
+void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands, IRunLog& log) {
+  for (const std::wstring& command : commands) {
+    const bool started = static_cast<bool>(StartPackageCommand(folder, command));
+    log.Step(L"package command " + Quoted(command),
+             started ? L"started" : L"did not start (error " + std::to_wstring(GetLastError()) + L")");
+  }
 }

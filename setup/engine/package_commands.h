@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/run_log.h"
 #include "sys/unique_handle.h"
 
 // Starts one command (PackageCommandLine) without inherited handles, in the
@@ -17,5 +18,7 @@ UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring&
 // Starts every command of `config`[key] when that is an array, without
 // waiting for any of them.
 void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key);
-// Starts every command of the list, without waiting for any of them.
-void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands);
+// Starts every command of the list, without waiting for any of them; tells
+// `log` which started.
+void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands,
+                          IRunLog& log = NoRunLog());

@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "net/report.h"
@@ -15,9 +17,11 @@
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
 #include "setup/engine/package_commands.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/package/package_config.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/payload_format.h"
+#include "setup/package/pe_image.h"
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/json_text.h"
@@ -27,6 +31,8 @@
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "sys/thread.h"
+#include "sys/utf8_text.h"
+#include "sys/version_info.h"
 
 #ifndef CORVANE_PRODUCT_SITE
 #define CORVANE_PRODUCT_SITE L"https://www.orvell-zantic.com/"
@@ -107,14 +113,17 @@ void RemoveShortcuts(const PackageConfig& package) {
 std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
 
 bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long channel, const std::string& image,
-                      uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept) {
+                      uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept, IRunLog& log) {
   const Json::Value config = BuildUninstallerConfig(manifest, package, job.installFolder, static_cast<int>(channel));
   const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
   const std::wstring path = UninstallerPath(job);
   if (bytes.empty()) return false;
   // An older uninstaller there is kept until this one is in place for good.
   if (FileOrFolderExists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
-  return WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset);
+  ClearWriteError();
+  if (WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset)) return true;
+  log.FileFailed(FileAction::kWrite, path, LastWriteError(path));
+  return false;
 }
 
 LONG WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
@@ -126,23 +135,76 @@ bool KeyExists(HKEY root, const wchar_t* path) {
   return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
 }
 
-// Both keys with all their values, or false.
-bool WriteRegistration(const InstallJob& job, long channel) {
+// What deployment tools read from the uninstall entry besides the values
+// the product has always written.
+struct EntryFacts {
+  std::wstring displayVersion;  // empty when the launcher has no version resource
+  DWORD estimatedKiB = 0;
+  std::wstring installDate;     // yyyymmdd, local time
+};
+
+EntryFacts InstalledEntryFacts(const InstallJob& job, const InstallManifest& manifest) {
+  EntryFacts facts;
+  uint32_t most = 0, least = 0;
+  if (GetFileVersionNumbers(job.installFolder + L"\\" + kLauncherFileName, most, least))
+    facts.displayVersion = Utf8ToUtf16(pe::VersionText(most, least));
+  uint64_t bytes = 0;
+  std::vector<std::wstring> files = manifest.Files();
+  files.push_back(UninstallerPath(job));
+  for (const std::wstring& file : files) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(WithBackslashes(file).c_str(), GetFileExInfoStandard, &data))
+      bytes += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  facts.estimatedKiB = static_cast<DWORD>(std::min<uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  wchar_t date[16];
+  std::swprintf(date, 16, L"%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+  facts.installDate = date;
+  return facts;
+}
+
+// Both keys with all their values: ERROR_SUCCESS, or the error of the first
+// key or value that could not be written.
+LONG WriteRegistration(const InstallJob& job, long channel, const EntryFacts& facts) {
   const std::wstring uninstaller = QuotedProgramPath(UninstallerPath(job));
+  LONG failed = ERROR_SUCCESS;
+  auto note = [&failed](LONG result) {
+    if (failed == ERROR_SUCCESS) failed = result;
+  };
   RegKey key;
-  if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey) != ERROR_SUCCESS) return false;
-  LONG failed = key.WriteString(L"DisplayName", kProductDisplayName);
-  failed |= key.WriteString(L"DisplayIcon", uninstaller.c_str());
-  failed |= key.WriteString(L"HelpLink", CORVANE_PRODUCT_SITE);
-  failed |= key.WriteString(L"UninstallString", uninstaller.c_str());
-  failed |= key.WriteString(L"Publisher", PublisherForTheme(job.theme));
-  failed |= key.WriteString(L"Lang", L"2052");
-  failed |= WriteDword(key, L"Channel", static_cast<DWORD>(channel));
+  if (LONG created = key.Create(HKEY_LOCAL_MACHINE, kUninstallKey)) return created;
+  note(key.WriteString(L"DisplayName", kProductDisplayName));
+  note(key.WriteString(L"DisplayIcon", uninstaller.c_str()));
+  note(key.WriteString(L"HelpLink", CORVANE_PRODUCT_SITE));
+  note(key.WriteString(L"UninstallString", uninstaller.c_str()));
+  note(key.WriteString(L"Publisher", PublisherForTheme(job.theme)));
+  note(key.WriteString(L"Lang", L"2052"));
+  note(WriteDword(key, L"Channel", static_cast<DWORD>(channel)));
+  // The entry as deployment tools and Apps & Features read it. A version
+  // left by an earlier installation must not stand for this one.
+  if (facts.displayVersion.empty()) {
+    RegDeleteValueW(key.handle(), L"DisplayVersion");
+  } else {
+    note(key.WriteString(L"DisplayVersion", facts.displayVersion.c_str()));
+  }
+  note(key.WriteString(L"InstallLocation", job.installFolder.c_str()));
+  note(WriteDword(key, L"EstimatedSize", facts.estimatedKiB));
+  note(key.WriteString(L"InstallDate", facts.installDate.c_str()));
+  note(key.WriteString(L"QuietUninstallString", (uninstaller + L" /q").c_str()));
+  note(WriteDword(key, L"NoModify", 1));
+  note(WriteDword(key, L"NoRepair", 1));
   RegKey product;
-  if (product.Create(HKEY_CURRENT_USER, kProductKey) != ERROR_SUCCESS) return false;
-  failed |= WriteDword(product, L"Channel", static_cast<DWORD>(channel));
-  failed |= product.WriteString(L"Theme", job.theme.c_str());
-  return failed == ERROR_SUCCESS;
+  if (LONG created = product.Create(HKEY_CURRENT_USER, kProductKey)) return created;
+  note(WriteDword(product, L"Channel", static_cast<DWORD>(channel)));
+  note(product.WriteString(L"Theme", job.theme.c_str()));
+  return failed;
+}
+
+std::wstring RegistrationText(const EntryFacts& facts) {
+  return L"written (DisplayVersion " + (facts.displayVersion.empty() ? L"unknown" : facts.displayVersion) +
+         L", EstimatedSize " + std::to_wstring(facts.estimatedKiB) + L" KiB, InstallDate " + facts.installDate + L")";
 }
 
 // Takes back the registration: the uninstall key, and the product key when
@@ -163,10 +225,11 @@ void RemoveRegistration(bool productKeyExisted) {
 
 // An installation without its uninstaller or its registration could be
 // neither removed nor updated: everything written goes again.
-int FailAndRollBack(const InstallJob& job, const PackageConfig& package, const InstallManifest& manifest) {
+int FailAndRollBack(const InstallJob& job, const PackageConfig& package, const InstallManifest& manifest,
+                    IRunLog& log) {
   RemoveShortcuts(package);
   DeleteFileW(UninstallerPath(job).c_str());
-  RollBackExtraction(manifest);
+  RollBackExtraction(manifest, log);
   return kExtractFailed;
 }
 
@@ -214,33 +277,46 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   if (!startMenuLinks.Start([&job, &package](CHThread*) { CreateStartMenuShortcuts(job, package); }))
     CreateStartMenuShortcuts(job, package);
   SetProgressMilestone(host, 85, 100);
-  if (host.QuickLaunchChosen() && !IsWindows10()) CreateQuickLaunchShortcutsAndPins(job, package);
-  const bool uninstallerWritten = WriteUninstaller(job, package, channel, installerImage, payloadOffset, manifest, kept);
+  const bool quickLaunch = host.QuickLaunchChosen() && !IsWindows10();
+  if (quickLaunch) CreateQuickLaunchShortcutsAndPins(job, package);
+  IRunLog& log = host.Log();
+  const bool uninstallerWritten =
+      WriteUninstaller(job, package, channel, installerImage, payloadOffset, manifest, kept, log);
   desktopLinks.WaitWithMessages();
   startMenuLinks.WaitWithMessages();
-  if (!uninstallerWritten) return FailAndRollBack(job, package, manifest);
+  log.Step(L"shortcuts", std::wstring(host.DesktopShortcutsChosen() ? L"desktop, " : L"") +
+                             (quickLaunch ? L"Quick Launch, " : L"") + L"Start menu");
+  if (!uninstallerWritten) {
+    log.Step(L"uninstaller", L"could not be written");
+    return FailAndRollBack(job, package, manifest, log);
+  }
+  log.Step(L"uninstaller", L"written: " + Quoted(UninstallerPath(job)));
   outcome.launchPath = job.installFolder + L"\\" + package.lastRun;
   outcome.instrun = package.instrun;
   const DataFolder data = SharedDataFolderParts();
-  StartPackageCommands(job.installFolder, package.instOptions);
+  StartPackageCommands(job.installFolder, package.instOptions, log);
   // Only the shared data folder is opened to all users; the installation
   // folder holds programs that administrators run and keeps its inherited
   // rights.
   if (IsNt6OrLater() && !data.base.empty()) OpenFolderToEveryone(data.base, data.relative);
   host.Report().version = 0;
   const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
-  if (!WriteRegistration(job, channel)) {
+  const EntryFacts facts = InstalledEntryFacts(job, manifest);
+  if (const LONG failed = WriteRegistration(job, channel, facts)) {
+    log.Step(L"registration", L"could not be written (error " + std::to_wstring(failed) + L")");
     RemoveRegistration(productKeyExisted);
-    return FailAndRollBack(job, package, manifest);
+    return FailAndRollBack(job, package, manifest, log);
   }
+  log.Step(L"registration", RegistrationText(facts));
   // Installed for good: what was kept of the earlier installation goes, with
   // what killed runs left beside the folder.
   kept.Discard();
   KeptFiles::RemoveFoldersOfKilledRuns(job.installFolder);
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
-  ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0);
-  StartPackageCommands(job.installFolder, package.instRun);
+  log.Step(L"report", Utf8ToUtf16(ReportOutcomeText(
+                          ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0))));
+  StartPackageCommands(job.installFolder, package.instRun, log);
   host.PostOperationDone();
   return kInstallOk;
 }

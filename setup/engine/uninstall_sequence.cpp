@@ -18,6 +18,7 @@
 #include "setup/engine/post_install.h"
 #include "setup/engine/process_control.h"
 #include "setup/engine/removal_scope.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
@@ -26,6 +27,7 @@
 #include "sys/run_and_wait.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
+#include "sys/utf8_text.h"
 #include "sys/version_info.h"
 #include "sys/thread.h"
 
@@ -55,7 +57,7 @@ std::wstring ReadShortString(HKEY root, const wchar_t* path, const wchar_t* name
 long VersionOfInstallation(const std::wstring& folder) {
   long version = 0;
   VersionStrings strings;
-  if (GetFileVersionStrings(folder + L"\\ZanticGC.exe", strings)) {
+  if (GetFileVersionStrings(folder + L"\\" + kLauncherFileName, strings)) {
     auto found = strings.find(L"PrivateBuild");
     if (found != strings.end()) {
       wchar_t* end = nullptr;
@@ -78,46 +80,66 @@ void RunCleanUpCommands(IEngineHost& host, const Json::Value& config, const std:
   for (const std::wstring& command : commands) {
     UniqueHandle process = StartPackageCommand(folder, command);
     if (process) WaitWithMessages(process.get(), host.Window());
+    host.Log().Step(L"clean-up command " + Quoted(command),
+                    process ? L"ended" : L"did not start (error " + std::to_wstring(GetLastError()) + L")");
   }
 }
 
-// Takes a file away into `keep` when there is one, else deletes it; a file
-// that cannot be kept is deleted as it always was.
-void RemoveFile(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder) {
-  if (keep && keep->TakeAway(path, installFolder)) return;
-  DeleteFileQuietly(path);
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Deletes a file as DeleteFileQuietly does; a file that stays is told to
+// the log with the error of the plain deletion. False when it stays.
+bool DeleteFileTold(const std::wstring& path, IRunLog& log) {
+  if (DeleteFileW(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  if (IsMissing(error) || DeleteFileQuietly(path) || !FileOrFolderExists(path)) return true;
+  log.FileFailed(FileAction::kDelete, path, error);
+  return false;
 }
 
-void RemoveTree(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder) {
+// Takes a file away into `keep` when there is one, else deletes it; a file
+// that cannot be kept is deleted as it always was. False when it stays.
+bool RemoveFile(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder, IRunLog& log) {
+  if (keep && keep->TakeAway(path, installFolder)) return true;
+  return !FileOrFolderExists(path) || DeleteFileTold(path, log);
+}
+
+// False when the folder stays.
+bool RemoveTree(const std::wstring& path, KeptFiles* keep, const std::wstring& installFolder, IRunLog& log) {
   if (keep) keep->TakeAwayTree(path, installFolder);
   // The files are gone by now, so the folder is usually empty; the shell's
   // tree deletion (slow) only for one that still holds something.
-  if (FileOrFolderExists(path) && !RemoveDirectoryW(path.c_str())) DeleteFolderTree(path);
+  if (!FileOrFolderExists(path) || RemoveDirectoryW(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  if (DeleteFolderTree(path) || !FileOrFolderExists(path)) return true;
+  log.FileFailed(FileAction::kDelete, path, error);
+  return false;
 }
 
-void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstring& installFolder) {
+void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstring& installFolder, IRunLog& log) {
   for (const ShortcutEntry& entry : ConfigShortcuts(setup, "desktop")) {
     if (entry.name.empty()) continue;
     for (bool allUsers : {false, true}) {
       const std::wstring link = ShortcutPath(GetDesktopFolder(allUsers), entry.name);
-      if (!link.empty()) RemoveFile(link, keep, installFolder);
+      if (!link.empty()) RemoveFile(link, keep, installFolder, log);
     }
   }
   for (const ShortcutEntry& entry : ConfigShortcuts(setup, "taskbar")) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
     if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
-    if (!link.empty()) RemoveFile(link, keep, installFolder);
+    if (!link.empty()) RemoveFile(link, keep, installFolder, log);
   }
   const std::wstring startMenu = StartMenuFolder();
   if (startMenu.empty()) return;
   // Its own links first, so that the folder usually goes empty.
   if (!keep) {
     for (const ShortcutEntry& entry : ConfigShortcuts(setup, "desktop")) {
-      if (!entry.name.empty()) DeleteFileQuietly(ShortcutPath(startMenu, entry.name));
+      const std::wstring link = ShortcutPath(startMenu, entry.name);
+      if (!entry.name.empty() && FileOrFolderExists(link)) DeleteFileTold(link, log);
     }
   }
-  RemoveTree(startMenu, keep, installFolder);
+  RemoveTree(startMenu, keep, installFolder, log);
 }
 
 std::wstring WithoutDoubledBackslashes(std::wstring path) {
@@ -133,7 +155,10 @@ std::wstring SpecialFolderCreated(int csidl) {
 void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   host.SetStatusText(kStatusEmulator);
   const std::wstring uninstaller = ReadShortString(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey, L"UninstallString");
-  if (!FileOrFolderExists(uninstaller)) return;
+  if (!FileOrFolderExists(uninstaller)) {
+    host.Log().Step(L"emulator", L"no uninstaller of it is registered");
+    return;
+  }
   std::wstring command;
   if (host.DeleteGameDataChosen()) {
     const std::wstring subfolder = L"\\Orvell\\ZanticGameCenter";
@@ -151,6 +176,7 @@ void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
     command = L"\"" + uninstaller + L"\" /ureservedata";
   }
   RunAndWait(command);
+  host.Log().Step(L"emulator", L"its uninstaller ran: " + command);
 }
 
 size_t SeparatorCount(const std::wstring& path) {
@@ -164,24 +190,43 @@ bool IsProgramFile(const std::wstring& path) {
 
 }  // namespace
 
-void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep) {
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep,
+                          IRunLog& log) {
   // Only what lies inside the recorded installation folder is touched.
   const RemovalScope scope(installFolder);
-  if (scope.Folder().empty()) return;
+  if (scope.Folder().empty()) {
+    log.Step(L"files", L"none removed: the installation folder is a root or cannot be resolved");
+    return;
+  }
+  size_t files = 0, left = 0, outside = 0;
   for (const std::wstring& path : ConfigPathList(config, "files")) {
-    if (!scope.Allows(path, false)) continue;
+    if (!scope.Allows(path, false)) {
+      ++outside;
+      continue;
+    }
     // A program file that a process runs or has loaded does not open for
     // writing: only then are the processes that use that very file looked
     // for. (Listing every process's modules first costs more than the whole
     // removal.)
     if (IsProgramFile(path) && FileOrFolderExists(path) && !OpensForWriting(path) && EndProcessesUsingFile(path))
       Sleep(kPauseAfterEnding);
-    if (!keep || !keep->TakeAway(path, installFolder)) DeleteFileW(path.c_str());
+    if (keep && keep->TakeAway(path, installFolder)) {
+      ++files;
+    } else if (DeleteFileW(path.c_str())) {
+      ++files;
+    } else if (!IsMissing(GetLastError())) {
+      log.FileFailed(FileAction::kDelete, path, GetLastError());
+      ++left;
+    }
   }
-  RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder);
+  left += RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder, log) ? 0 : 1;
   std::vector<std::wstring> folders;
   for (const std::wstring& path : ConfigPathList(config, "folders")) {
-    if (scope.Allows(path, true)) folders.push_back(path);
+    if (scope.Allows(path, true)) {
+      folders.push_back(path);
+    } else {
+      ++outside;
+    }
   }
   // Deepest first when they go for good: each folder is then empty by its
   // turn and needs no tree deletion. (Folders kept aside move whole, in the
@@ -190,7 +235,7 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return SeparatorCount(a) > SeparatorCount(b); });
   }
-  for (const std::wstring& path : folders) RemoveTree(path, keep, installFolder);
+  for (const std::wstring& path : folders) left += RemoveTree(path, keep, installFolder, log) ? 0 : 1;
   if (PathIsDirectoryEmptyW(installFolder.c_str())) {
     if (keep && RemoveDirectoryW(installFolder.c_str())) {
       keep->NoteRemovedFolder(installFolder);
@@ -198,6 +243,11 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
       DeleteFolderTree(installFolder);
     }
   }
+  std::wstring result = std::to_wstring(files) + L" files removed, " + std::to_wstring(folders.size()) +
+                        L" folders listed, " + std::to_wstring(left) + L" could not be removed";
+  if (outside) result += L", " + std::to_wstring(outside) + L" outside the installation folder left alone";
+  result += FileOrFolderExists(installFolder) ? L"; the installation folder stays" : L"; the installation folder is gone";
+  log.Step(L"files", result);
 }
 
 namespace {
@@ -210,16 +260,26 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
                           bool realUninstall, KeptFiles* keep) {
   const bool uninstallMode = host.IsUninstallMode();
   if (uninstallMode) host.SetProgressTarget(20);
+  IRunLog& log = host.Log();
+  const std::wstring configStep = L"uninstaller configuration of " + Quoted(configPath);
   Json::Value config;
-  if (!ReadUninstallerConfig(configPath, config)) return false;
+  if (!ReadUninstallerConfig(configPath, config)) {
+    log.Step(configStep, L"cannot be read");
+    return false;
+  }
   const std::wstring folder = ConfigInstallFolder(config);
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    log.Step(configStep, L"names no installation folder");
+    return false;
+  }
   // An uninstaller lies in the folder it records; one that claims another
   // folder is not trusted with it.
   if (!installed.empty() &&
       !IsSamePath(NormalisedFullPath(ContainingFolder(WithBackslashes(installed))), NormalisedFullPath(folder))) {
+    log.Step(configStep, L"names another folder than the one holding " + Quoted(installed) + L": " + Quoted(folder));
     return false;
   }
+  log.Step(configStep, L"installation folder " + Quoted(folder));
 
   ReportFields& report = host.Report();
   report.version = VersionOfInstallation(folder);
@@ -235,10 +295,12 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
   // The event carries nothing that the removal changes: it goes out while
   // the removal runs, and the feedback follows it at the end.
   CHThread reporter;
+  ReportOutcome reported;
   const bool reporting =
       realUninstall &&
-      reporter.Start([operation = report.operation, version = report.version, channel = report.channel](CHThread*) {
-        ReportEvent(operation, version, channel, 1, L"", 0);
+      reporter.Start([&reported, operation = report.operation, version = report.version,
+                      channel = report.channel](CHThread*) {
+        reported = ReportEvent(operation, version, channel, 1, L"", 0);
       });
   if (uninstallMode) {
     RegKey orvell;
@@ -251,13 +313,14 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
 
   if (uninstallMode) SetProgressMilestone(host, 20, 50);
   host.SetStatusText(kStatusShortcuts);
-  RemoveShortcuts(config["setup"], keep, folder);
+  RemoveShortcuts(config["setup"], keep, folder, log);
+  log.Step(L"shortcuts", keep ? L"taken away" : L"removed");
   EndEmulatorProcesses();
 
   host.SetStatusText(kStatusFiles);
   if (uninstallMode) SetProgressMilestone(host, 50, 100);
   CHThread remover;
-  if (remover.Start([&config, &folder, keep](CHThread*) { RemoveInstalledFiles(config, folder, keep); })) {
+  if (remover.Start([&config, &folder, keep, &log](CHThread*) { RemoveInstalledFiles(config, folder, keep, log); })) {
     remover.WaitWithMessages();
   }
 
@@ -267,22 +330,26 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
   if (uninstallMode) SetProgressPosition(host, 100);
   {
     RegKey uninstall;
-    if (uninstall.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                       RegKey::kWriteAccess) == ERROR_SUCCESS) {
-      uninstall.DeleteChild(L"ZanticGC");
-    }
+    LONG removed = uninstall.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                                  RegKey::kWriteAccess);
+    if (removed == ERROR_SUCCESS) removed = uninstall.DeleteChild(L"ZanticGC");
+    log.Step(L"registration", removed == ERROR_SUCCESS          ? L"removed"
+                              : removed == ERROR_FILE_NOT_FOUND ? L"none to remove"
+                                                                : L"could not be removed (error " +
+                                                                      std::to_wstring(removed) + L")");
   }
 
   if (realUninstall) {
     if (reporting) {
       reporter.WaitWithMessages();
     } else {
-      ReportEvent(report.operation, report.version, report.channel, 1, L"", 0);
+      reported = ReportEvent(report.operation, report.version, report.channel, 1, L"", 0);
     }
+    log.Step(L"report", Utf8ToUtf16(ReportOutcomeText(reported)));
     std::vector<std::wstring> texts;
     const std::wstring feedback = host.FeedbackText();
     if (!feedback.empty()) texts.push_back(feedback);
-    SendFeedback(host.ChosenReasons(), texts);
+    log.Step(L"feedback report", Utf8ToUtf16(ReportOutcomeText(SendFeedback(host.ChosenReasons(), texts))));
     host.PostOperationDone();
   }
   return true;

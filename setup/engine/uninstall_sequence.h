@@ -33,7 +33,9 @@ bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninst
 // outside the installation folder, or reached through a junction or link
 // below it, are left alone; so is everything when the folder is a root.
 // With `keep`, what is removed is taken away into it (see RunUninstall).
-void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep = nullptr);
+// What cannot be removed is told to `log`, and the counts at the end.
+void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep = nullptr,
+                          IRunLog& log = NoRunLog());
 
 // The registry keys of the emulator that the product installs.
 extern const wchar_t kEmulatorUninstallKey[];

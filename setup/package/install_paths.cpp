@@ -100,6 +100,8 @@ std::wstring PackageCommandLine(const std::wstring& folder, const std::wstring& 
   return L"\"" + folder + L"\\" + program + L"\"" + arguments;
 }
 
+const wchar_t kLauncherFileName[] = L"ZanticGC.exe";
+
 std::wstring WithBackslashes(std::wstring path) {
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';

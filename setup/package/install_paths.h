@@ -34,6 +34,10 @@ std::wstring RealContainingFolder(const std::wstring& path);
 // first blank.
 std::wstring PackageCommandLine(const std::wstring& folder, const std::wstring& element);
 
+// The launcher's file name in the installation folder: the program the
+// product's version is read from.
+extern const wchar_t kLauncherFileName[];  // "ZanticGC.exe"
+
 // "/" turned into "\".
 std::wstring WithBackslashes(std::wstring path);
 

@@ -137,11 +137,14 @@ std::optional<std::string> FileVersion(std::string_view image) {
   // fixed part, which starts with its signature on a 4-byte boundary.
   for (uint64_t at = 0; at + 24 <= size && at <= 64; at += 4) {
     if (Le32(image, *data + at) != kFixedFileInfoSignature) continue;
-    const uint32_t ms = Le32(image, *data + at + 8), ls = Le32(image, *data + at + 12);
-    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
-           std::to_string(ls & 0xFFFF);
+    return VersionText(Le32(image, *data + at + 8), Le32(image, *data + at + 12));
   }
   return std::nullopt;
+}
+
+std::string VersionText(uint32_t mostSignificant, uint32_t leastSignificant) {
+  return std::to_string(mostSignificant >> 16) + "." + std::to_string(mostSignificant & 0xFFFF) + "." +
+         std::to_string(leastSignificant >> 16) + "." + std::to_string(leastSignificant & 0xFFFF);
 }
 
 }  // namespace pe

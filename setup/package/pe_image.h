@@ -35,4 +35,8 @@ bool DropCertificateTable(std::string& image);
 // empty when the image has none.
 std::optional<std::string> FileVersion(std::string_view image);
 
+// "a.b.c.d" of a version's most and least significant halves, as the fixed
+// part of a version resource holds them.
+std::string VersionText(uint32_t mostSignificant, uint32_t leastSignificant);
+
 }  // namespace pe

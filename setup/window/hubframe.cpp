@@ -8,8 +8,9 @@
 #include "ui/skin/ui_resource.h"
 
 CLHubframe::CLHubframe(const std::wstring& packagePath, const Json::Value& config, const PackageSettings& settings,
-                       bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller)
-    : packagePath_(packagePath), skin_(std::make_unique<UIResource>()) {
+                       bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller,
+                       IRunLog& log)
+    : packagePath_(packagePath), skin_(std::make_unique<UIResource>()), log_(log) {
   config_ = config;
   installedUninstaller_ = installedUninstaller;
   mode_ = settings.mode;

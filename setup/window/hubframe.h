@@ -34,11 +34,12 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
 
   // Takes the package file, its configuration and settings as the start-up
   // found them, the command line's "/update" and "/D" argument (which leads
-  // to the first installation folder), and for the uninstaller's temporary
-  // copy the installed uninstaller that it stands for. The install worker
-  // reads the product's archive from the package file.
+  // to the first installation folder), for the uninstaller's temporary copy
+  // the installed uninstaller that it stands for, and the log of the run.
+  // The install worker reads the product's archive from the package file.
   CLHubframe(const std::wstring& packagePath, const Json::Value& config, const PackageSettings& settings,
-             bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller);
+             bool update, const std::wstring& folderArgument, const std::wstring& installedUninstaller,
+             IRunLog& log = NoRunLog());
   ~CLHubframe() override;
 
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
@@ -66,6 +67,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   HWND Window() const override { return hwnd_; }
   void PostOperationDone() override;
   void PostOperationFailed() override;
+  IRunLog& Log() override { return log_; }
 
  private:
   struct Transition {
@@ -156,4 +158,5 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // work has ended, so that no half-written installation is left behind.
   bool closeRequested_ = false;
   bool uninstallRunning_ = false;
+  IRunLog& log_;
 };

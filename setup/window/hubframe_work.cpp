@@ -37,6 +37,7 @@ void CLHubframe::StartWork() {
   uninstallRunning_ = false;
   if (!removed) {
     ShowError(kUninstallFailedMessage);
+    log_.Step(L"exit code", L"1");
     ExitProcess(1);
   }
   if (closeRequested_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);

@@ -112,4 +112,22 @@ TEST(ReportText, HostSetting) {
   }
 }
 
+TEST(ReportText, OutcomesForTheLogNeverCarryTheQuery) {
+  const struct {
+    ReportOutcome outcome;
+    const char* text;
+  } cases[] = {
+      {{ReportOutcome::kOff}, "not sent: reports are off"},
+      {{ReportOutcome::kNothingToSend}, "nothing to send"},
+      {{ReportOutcome::kSent}, "sent"},
+      {{ReportOutcome::kRefused, 503}, "refused (HTTP 503)"},
+      {{ReportOutcome::kRefused, 404}, "refused (HTTP 404)"},
+      {{ReportOutcome::kRefused, 302}, "refused: redirected too often (HTTP 302)"},
+      {{ReportOutcome::kTimedOut}, "timed out"},
+      {{ReportOutcome::kNotReached}, "not sent: no connection to the service"},
+      {{ReportOutcome::kAnswerUnreadable}, "failed: the service's answer could not be read"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReportOutcomeText(c.outcome), c.text);
+}
+
 }  // namespace

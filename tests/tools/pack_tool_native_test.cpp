@@ -158,6 +158,8 @@ TEST_F(PackToolNative, InspectJsonListsConfigurationEntriesWithCrcsAndTrailingBy
   EXPECT_EQ(report["config"]["theme"].asString(), "kestrel");
   EXPECT_EQ(report["trailingBytes"].asUInt(), 17u);
   EXPECT_TRUE(report["stub"]["fileVersion"].isNull()) << "the hand-made stub has no version resource";
+  EXPECT_TRUE(report.isMember("displayVersion"));
+  EXPECT_TRUE(report["displayVersion"].isNull()) << "its ZanticGC.exe has no version resource";
   EXPECT_TRUE(report["signature"].isNull());
   const Json::Value& entries = report["archive"]["entries"];
   ASSERT_EQ(entries.size(), 5u);

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "launcher/build_version.h"
 #include "setup/package/package_reader.h"
+#include "sys/json_text.h"
 #include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 
@@ -74,6 +76,9 @@ TEST_F(PackTool, PacksAFolderIntoAnInstallerThatTheProgramReads) {
   EXPECT_NE(shown.output.find("entries: 3 (1 folders)"), std::string::npos) << shown.output;
   EXPECT_NE(shown.output.find(u8"数据/游戏.dat  9 bytes"), std::string::npos) << shown.output;
   EXPECT_NE(shown.output.find("ZanticGC.exe  5000 bytes"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("registers DisplayVersion: none (no ZanticGC.exe with a version resource at the top)"),
+            std::string::npos)
+      << shown.output;
 
   // The same archive given as a file gives the same installer.
   ASSERT_TRUE(WriteFileBytes(folder_.Join(L"product.zip"), archive));
@@ -85,6 +90,39 @@ TEST_F(PackTool, PacksAFolderIntoAnInstallerThatTheProgramReads) {
   std::string againImage;
   ASSERT_TRUE(ReadFileBytes(again, againImage));
   EXPECT_EQ(againImage, image);
+}
+
+TEST_F(PackTool, InspectShowsTheVersionThatAnInstallRegisters) {
+  // The shipped launcher, under a name of other letter case, as Windows
+  // finds it in the installation folder.
+  std::string launcher;
+  ASSERT_TRUE(ReadFileBytes(ProductBinFolder() + L"\\ZanticGC.exe", launcher));
+  ASSERT_TRUE(DeleteFileW(folder_.Join(L"product\\ZanticGC.exe").c_str()));
+  ASSERT_TRUE(WriteFileBytes(folder_.Join(L"product\\zanticgc.EXE"), launcher));
+  const std::wstring out = folder_.Join(L"setup.exe");
+  ASSERT_EQ(Pack(PackArgs(stub_, folder_.Join(L"config.json"), L"--folder " + Quote(folder_.Join(L"product")), out))
+                .exitCode,
+            0u);
+  ProcessResult shown = Pack(L"inspect " + Quote(out));
+  ASSERT_EQ(shown.exitCode, 0u) << shown.output;
+  EXPECT_NE(shown.output.find(std::string("registers DisplayVersion: ") + ZANTIC_FILE_VERSION_TEXT + "\n"),
+            std::string::npos)
+      << shown.output;
+  shown = Pack(L"inspect --json " + Quote(out));
+  ASSERT_EQ(shown.exitCode, 0u) << shown.output;
+  Json::Value report;
+  ASSERT_TRUE(ParseJson(shown.output, report)) << shown.output;
+  EXPECT_EQ(report["displayVersion"].asString(), ZANTIC_FILE_VERSION_TEXT);
+
+  // Only the launcher at the top counts.
+  ASSERT_TRUE(DeleteFileW(folder_.Join(L"product\\zanticgc.EXE").c_str()));
+  ASSERT_TRUE(WriteFileBytes(folder_.Join(L"product\\数据\\ZanticGC.exe"), launcher));
+  ASSERT_EQ(Pack(PackArgs(stub_, folder_.Join(L"config.json"), L"--folder " + Quote(folder_.Join(L"product")), out))
+                .exitCode,
+            0u);
+  shown = Pack(L"inspect --json " + Quote(out));
+  ASSERT_TRUE(ParseJson(shown.output, report)) << shown.output;
+  EXPECT_TRUE(report["displayVersion"].isNull()) << shown.output;
 }
 
 TEST_F(PackTool, UninstallerStyleFileHasNoArchive) {

@@ -114,9 +114,8 @@ PY
 checksum_of() { od -An -tu4 -j$(($(od -An -tu4 -j60 -N4 "$1" | tr -d ' ') + 88)) -N4 "$1" | tr -d ' '; }
 # The installed unins000.exe run quietly, as a deployment script runs it: it
 # moves itself to the temporary folder and its first instance waits for that
-# copy and ends with its result. The first instance runs from the folder, so
-# its file and the folder are marked for the next start of Windows, which is
-# played here once they are seen marked.
+# copy and ends with its result; the copy then removes the first instance's
+# file and the folder.
 uninstall_quietly() {
   local unix
   unix=$(folder_unix)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "setup/package/install_paths.h"
 #include "setup/package/payload_format.h"
 #include "setup/package/pe_image.h"
 #include "sys/base64.h"
@@ -41,7 +42,17 @@ struct Inspection {
   payload::ArchiveLocation where;
   std::vector<ZipEntry> entries;
   uint64_t trailing = 0;
+  std::optional<std::string> productVersion;  // what an install registers as DisplayVersion
 };
+
+// The version an install registers: the file version of the launcher that
+// the archive puts at the top of the installation folder.
+std::optional<std::string> ProductVersion(const std::string& archive) {
+  constexpr uint64_t kLargestLauncher = 256ull << 20;
+  std::string launcher;
+  if (!ReadZipEntry(archive, Utf8Of(kLauncherFileName), kLargestLauncher, launcher)) return std::nullopt;
+  return pe::FileVersion(launcher);
+}
 
 // 0, or 1 with the reason in `why`; `done` tells how far the reading got.
 int Read(Inspection& in, std::wstring& why) {
@@ -66,10 +77,12 @@ int Read(Inspection& in, std::wstring& why) {
     return 1;
   }
   in.trailing = in.image.size() - afterConfig - 4 - in.where.archiveSize;
-  if (!ListZip(std::string(in.where.archive), in.entries)) {
+  const std::string archive(in.where.archive);
+  if (!ListZip(archive, in.entries)) {
     why = L"the archive is not a ZIP file that opens";
     return 1;
   }
+  in.productVersion = ProductVersion(archive);
   return 0;
 }
 
@@ -100,6 +113,10 @@ std::wstring AsText(const std::wstring& path, const Inspection& in) {
   }
   if (in.where.archive.data() == nullptr) return out;
   out += L"archive M: " + std::to_wstring(in.where.archiveSize) + L" bytes\n";
+  out += L"registers DisplayVersion: " +
+         (in.productVersion ? WideUtf8(*in.productVersion)
+                            : L"none (no " + std::wstring(kLauncherFileName) + L" with a version resource at the top)") +
+         L"\n";
   if (in.trailing) out += L"bytes after the archive: " + std::to_wstring(in.trailing) + L"\n";
   if (auto signature = pe::FindCertificateTable(in.image))
     out += L"signature: " + std::to_wstring(signature->size) + L" bytes at " + std::to_wstring(signature->offset) + L"\n";
@@ -155,6 +172,7 @@ Json::Value AsJson(const std::wstring& path, const Inspection& in) {
     }
     out["archive"] = archive;
     out["trailingBytes"] = Json::UInt64(in.trailing);
+    out["displayVersion"] = in.productVersion ? Json::Value(*in.productVersion) : Json::Value();
   }
   Json::Value signature;
   if (auto table = pe::FindCertificateTable(in.image)) {

@@ -73,13 +73,19 @@ zlib_filefunc64_def MemoryFunctions(std::string& bytes) {
 constexpr uLong kDirectoryAttribute = 0x10;  // FILE_ATTRIBUTE_DIRECTORY
 constexpr uLong kUtf8NameFlag = 1 << 11;
 
+// An archive in memory opened for reading (minizip keeps its own copy of the
+// functions); null when it does not open.
+unzFile OpenZipForReading(const std::string& bytes) {
+  std::string& data = const_cast<std::string&>(bytes);  // only read: no write function is called
+  zlib_filefunc64_def io = MemoryFunctions(data);
+  return unzOpen2_64("memory", &io);
+}
+
 }  // namespace
 
 bool ListZip(const std::string& bytes, std::vector<ZipEntry>& entries) {
   entries.clear();
-  std::string& data = const_cast<std::string&>(bytes);  // only read: no write function is called
-  zlib_filefunc64_def io = MemoryFunctions(data);
-  unzFile zip = unzOpen2_64("memory", &io);
+  unzFile zip = OpenZipForReading(bytes);
   if (!zip) return false;
   bool ok = true;
   for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
@@ -98,6 +104,25 @@ bool ListZip(const std::string& bytes, std::vector<ZipEntry>& entries) {
     entries.push_back(entry);
   }
   unzClose(zip);
+  return ok;
+}
+
+bool ReadZipEntry(const std::string& bytes, const std::string& name, uint64_t maxSize, std::string& content) {
+  content.clear();
+  unzFile zip = OpenZipForReading(bytes);
+  if (!zip) return false;
+  constexpr int kIgnoreCase = 2;
+  unz_file_info64 info{};
+  bool ok = unzLocateFile(zip, name.c_str(), kIgnoreCase) == UNZ_OK &&
+            unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+            info.uncompressed_size <= maxSize && unzOpenCurrentFile(zip) == UNZ_OK;
+  if (ok) {
+    content.resize(static_cast<size_t>(info.uncompressed_size));
+    const int read = content.empty() ? 0 : unzReadCurrentFile(zip, &content[0], static_cast<unsigned>(content.size()));
+    ok = unzCloseCurrentFile(zip) == UNZ_OK && read == static_cast<int>(content.size());
+  }
+  unzClose(zip);
+  if (!ok) content.clear();
   return ok;
 }
 

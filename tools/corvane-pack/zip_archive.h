@@ -19,6 +19,11 @@ struct ZipEntry {
 // False when the bytes are not a ZIP archive that opens.
 bool ListZip(const std::string& bytes, std::vector<ZipEntry>& entries);
 
+// The content of the file entry `name` (letter case ignored, as Windows
+// ignores it in the file it becomes). False when there is no such entry, it
+// does not unpack, or it would be larger than `maxSize` bytes.
+bool ReadZipEntry(const std::string& bytes, const std::string& name, uint64_t maxSize, std::string& content);
+
 // The time stamp every entry of a zipped folder gets: SOURCE_DATE_EPOCH (UTC)
 // when the environment sets it to a number, else 1980-01-01 00:00:00, the
 // earliest time a ZIP entry can hold. Empty for a SOURCE_DATE_EPOCH that is

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/app/help_box.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
@@ -30,9 +31,9 @@ struct Started {
   }
 };
 
-void Start(const std::wstring& path, Started& started) {
+void Start(const std::wstring& path, Started& started, const std::wstring& arguments = L"") {
   STARTUPINFOW startup{sizeof startup};
-  std::wstring line = Quote(path);
+  std::wstring line = Quote(path) + arguments;
   started.ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                               &started.info) != 0;
 }
@@ -130,6 +131,58 @@ TEST(CorvaneProgram, QuietPayloadCasesShowNoWindow) {
     EXPECT_EQ(WaitForDialog(run, 30000), nullptr) << c.what;
     EXPECT_EQ(WaitForExit(run, 120000), c.exitCode) << c.what;
   }
+}
+
+TEST(CorvaneProgram, HelpListsTheSwitchesAndExitCodesAndDoesNothingElse) {
+  // Every switch the program knows and every exit code it can end with.
+  const wchar_t* const switches[] = {L"\n/q\t", L"\n/D ", L"\n/update\t", L"\n/log ", L"\n/?", L"/help\t"};
+  const wchar_t* const codes[] = {L"\n0\t", L"\n1\t", L"\n2\t", L"\n3\t", L"\n5\t", L"\n8\t", L"\n161\t", L"\n1223\t"};
+  const std::wstring help = HelpText();
+  for (const wchar_t* item : switches) EXPECT_NE(help.find(item), std::wstring::npos) << Utf8(item);
+  for (const wchar_t* item : codes) EXPECT_NE(help.find(item), std::wstring::npos) << Utf8(item);
+
+  const std::string stub = ProductStub();
+  const std::string emptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  TempFolder folder;
+  const std::wstring base = folder.Join(L"base");
+  SetEnvironmentVariableW(L"CORVANE_STATS_HOST", L"");
+  struct Case {
+    const char* what;
+    const char* config;
+    const wchar_t* arguments;
+    bool shown;
+  } cases[] = {
+      {"/?", "{\"mode\":1}\n", L" /?", true},
+      {"/help, among other switches", "{\"mode\":1}\n", L" /D base /help /log x.log", true},
+      {"/? in a quiet run", "{\"mode\":1}\n", L" /q /? /D base", false},
+      {"/? of a package that asks for quiet", "{\"mode\":1,\"quiet\":true}\n", L" /? /D base", false},
+  };
+  SetCurrentDirectoryW(folder.path().c_str());
+  for (const Case& c : cases) {
+    const std::wstring exe = folder.Join(L"setup.exe");
+    ASSERT_TRUE(WriteFileBytes(exe, payload::BuildInstallerImage(stub, c.config, emptyZip))) << c.what;
+    Started run;
+    Start(exe, run, c.arguments);
+    ASSERT_TRUE(run.ok) << c.what;
+    HWND box = WaitForDialog(run, c.shown ? 30000 : 5000);
+    if (c.shown) {
+      ASSERT_NE(box, nullptr) << c.what;
+      EXPECT_NE(DialogText(box).find(help), std::wstring::npos) << c.what;
+      wchar_t caption[128] = {};
+      GetWindowTextW(box, caption, 128);
+      EXPECT_STREQ(caption, L"Zantic \x6E38\x620F\x6A21\x62DF\x5668 \x5B89\x88C5\x7A0B\x5E8F") << c.what;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    } else {
+      EXPECT_EQ(box, nullptr) << c.what;
+    }
+    EXPECT_EQ(WaitForExit(run), 0u) << c.what;
+    EXPECT_EQ(GetFileAttributesW(base.c_str()), INVALID_FILE_ATTRIBUTES) << c.what << ": nothing is installed";
+  }
+  std::string log;
+  ASSERT_TRUE(ReadFileBytes(folder.Join(L"x.log"), log));
+  EXPECT_NE(log.find("] help: shown\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] exit code: 0\r\n"), std::string::npos) << log;
+  SetCurrentDirectoryW(TestProgramFolder().c_str());
 }
 
 std::string ResourceText(HMODULE module, LPCWSTR type, LPCWSTR name) {

@@ -41,11 +41,6 @@ std::string ConfigText() {
                      "\"name\":\"" + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
 }
 
-bool KeyExists(HKEY root, const wchar_t* path) {
-  RegKey key;
-  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
-}
-
 class QuietRun : public testing::Test {
  protected:
   TempFolder temp;

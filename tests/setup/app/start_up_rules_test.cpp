@@ -14,6 +14,8 @@ using testing_support::Utf8;
 
 namespace {
 
+std::vector<std::wstring> SplitAsNewInstance(const std::wstring& parameters);
+
 TEST(CommandLine, SwitchesAreExactAndTheLastFolderWins) {
   struct Case {
     const char* what;
@@ -34,6 +36,51 @@ TEST(CommandLine, SwitchesAreExactAndTheLastFolderWins) {
     EXPECT_EQ(options.quiet, c.quiet) << c.what;
     EXPECT_EQ(options.update, c.update) << c.what;
     EXPECT_EQ(options.folderArgument, c.folder) << c.what;
+  }
+}
+
+TEST(CommandLine, HelpAndTheLogFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> elements;
+    bool help;
+    std::wstring log;
+  } cases[] = {
+      {"neither", {L"setup.exe", L"/q"}, false, L""},
+      {"/?", {L"setup.exe", L"/?"}, true, L""},
+      {"/help", {L"setup.exe", L"/q", L"/help"}, true, L""},
+      {"case-sensitive", {L"setup.exe", L"/HELP", L"/Log", L"x.log", L"/LOG", L"y.log"}, false, L""},
+      {"a log file", {L"setup.exe", L"/log", L"C:\\logs\\run one.log"}, false, L"C:\\logs\\run one.log"},
+      {"a later /log wins", {L"setup.exe", L"/log", L"a.log", L"/log", L"b.log"}, false, L"b.log"},
+      {"/log last has no effect", {L"setup.exe", L"/log"}, false, L""},
+      {"the file is skipped", {L"setup.exe", L"/log", L"/?"}, false, L"/?"},
+      {"a folder named /log is a folder", {L"setup.exe", L"/D", L"/log", L"x"}, false, L""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineOptions options = ParseCommandLine(c.elements);
+    EXPECT_EQ(options.help, c.help) << c.what;
+    EXPECT_EQ(options.logFile, c.log) << c.what;
+  }
+}
+
+TEST(CommandLine, TheLogFileIsHandedOnAsAFullPath) {
+  using List = std::vector<std::wstring>;
+  const std::wstring full = L"C:\\Users\\me\\run one.log";
+  struct Case {
+    const char* what;
+    List arguments, handedOn;
+  } cases[] = {
+      {"no log", {L"/q", L"/D", L"C:\\Games"}, {L"/q", L"/D", L"C:\\Games"}},
+      {"the log's file", {L"/q", L"/log", L"run one.log", L"/update"}, {L"/q", L"/log", full, L"/update"}},
+      {"every /log", {L"/log", L"a", L"/log", L"b"}, {L"/log", full, L"/log", full}},
+      {"/log last", {L"/q", L"/log"}, {L"/q", L"/log"}},
+      {"a folder named /log", {L"/D", L"/log", L"x"}, {L"/D", L"/log", L"x"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithLogFile(c.arguments, full), c.handedOn) << c.what;
+    EXPECT_EQ(WithLogFile(c.arguments, L""), c.arguments) << c.what << ": without a log";
+    // What the new instance gets back from the parameter string.
+    EXPECT_EQ(SplitAsNewInstance(RelaunchParameters(WithLogFile(c.arguments, full))), c.handedOn) << c.what;
   }
 }
 

@@ -5,12 +5,14 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwchar>
 #include <utility>
 
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
 #include "sys/known_folders.h"
+#include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
 #include "tests/common/test_support.h"
@@ -289,6 +291,79 @@ std::vector<std::string> StatsService::Paths() const {
     paths.push_back(request.substr(space + 1, request.find(' ', space + 1) - space - 1));
   }
   return paths;
+}
+
+const char kProductNameUtf8[] = "Zantic \xE6\xB8\xB8\xE6\x88\x8F\xE6\xA8\xA1\xE6\x8B\x9F\xE5\x99\xA8";
+
+std::string ConfigWithDesktopShortcut(int channel) {
+  return "{\"channel\":" + std::to_string(channel) +
+         ",\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":\"ZanticGC.exe\",\"name\":\"" +
+         kProductNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
+}
+
+std::wstring UninstallEntryString(const wchar_t* name) {
+  RegKey key;
+  wchar_t buffer[1024] = {};
+  DWORD count = 1024;
+  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kReadAccess) || key.ReadString(name, buffer, count))
+    return L"<missing>";
+  return buffer;
+}
+
+DWORD UninstallEntryDword(const wchar_t* name) {
+  RegKey key;
+  DWORD value = 0xDEADBEEF;
+  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kReadAccess) || key.ReadDword(name, value))
+    return 0xDEADBEEF;
+  return value;
+}
+
+bool KeyExists(HKEY root, const wchar_t* path) {
+  RegKey key;
+  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
+}
+
+std::vector<RunLogLine> ReadRunLog(const std::wstring& path) {
+  std::vector<RunLogLine> lines;
+  std::string bytes;
+  if (!testing_support::ReadFileBytes(path, bytes)) return lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find('\n', at);
+    const std::string raw = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? bytes.size() : end + 1;
+    RunLogLine line;
+    line.text = raw;
+    const bool ended = end != std::string::npos && !raw.empty() && raw.back() == '\r';
+    const std::string stamp = "dddd-dd-dd dd:dd:dd.ddd [";
+    bool stamped = ended && raw.size() > stamp.size();
+    for (size_t i = 0; stamped && i < stamp.size(); ++i)
+      stamped = stamp[i] == 'd' ? std::isdigit(static_cast<unsigned char>(raw[i])) != 0 : raw[i] == stamp[i];
+    const size_t close = stamped ? raw.find("] ", stamp.size()) : std::string::npos;
+    if (close != std::string::npos && close > stamp.size()) {
+      const std::string digits = raw.substr(stamp.size(), close - stamp.size());
+      if (digits.find_first_not_of("0123456789") == std::string::npos) {
+        line.processId = std::stoul(digits);
+        line.text = raw.substr(close + 2, raw.size() - close - 3);
+        line.wellFormed = true;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t FindRunLogLine(const std::vector<RunLogLine>& lines, const std::string& prefix, size_t from) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].text.compare(0, prefix.size(), prefix) == 0) return i;
+  }
+  return lines.size();
+}
+
+std::string RunLogText(const std::vector<RunLogLine>& lines) {
+  std::string text;
+  for (const RunLogLine& line : lines) text += "[" + std::to_string(line.processId) + "] " + line.text + "\n";
+  return text;
 }
 
 }  // namespace engine_testing

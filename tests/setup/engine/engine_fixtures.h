@@ -32,6 +32,17 @@ bool PatchEntry(std::string& zip, int entry, size_t localOffset, size_t centralO
 bool SetMethod(std::string& zip, int entry, uint16_t method);
 bool SetFlags(std::string& zip, int entry, uint16_t flags);
 
+// The product's display name as UTF-8, and a package configuration with one
+// desktop (and Start-menu) shortcut of that name to "ZanticGC.exe".
+extern const char kProductNameUtf8[];
+std::string ConfigWithDesktopShortcut(int channel);
+
+// A string or DWORD value of the product's uninstall entry; "<missing>" or
+// 0xDEADBEEF when the key or the value cannot be read.
+std::wstring UninstallEntryString(const wchar_t* name);
+DWORD UninstallEntryDword(const wchar_t* name);
+bool KeyExists(HKEY root, const wchar_t* path);
+
 // An installer: the stub program's image, the configuration and the archive.
 bool WriteInstaller(const std::wstring& path, const std::wstring& stubProgram, const std::string& configText,
                     const std::string& archive);
@@ -124,6 +135,21 @@ std::wstring UnixPath(const std::wstring& path);
 // argument, or an empty text when it writes none within `timeoutMs`. Wine does not wait for Unix
 // programs, so the script tells when it is done through that file.
 std::string RunUnixScript(const std::string& script, DWORD timeoutMs = 60000);
+
+// One line of a run's log ("/log"): the process that wrote it and its text
+// after the time stamp.
+struct RunLogLine {
+  unsigned long processId = 0;
+  std::string text;         // UTF-8, as written
+  bool wellFormed = false;  // "yyyy-mm-dd hh:mm:ss.mmm [process] " in front, "\r\n" after
+};
+// The lines of a log file; empty when there is none.
+std::vector<RunLogLine> ReadRunLog(const std::wstring& path);
+// The first line at or after `from` whose text starts with `prefix`, or
+// lines.size().
+size_t FindRunLogLine(const std::vector<RunLogLine>& lines, const std::string& prefix, size_t from = 0);
+// The whole log as text, for failure messages.
+std::string RunLogText(const std::vector<RunLogLine>& lines);
 
 // The *.zip files directly in the temporary folder.
 std::vector<std::wstring> TemporaryZipFiles();

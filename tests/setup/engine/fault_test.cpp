@@ -87,27 +87,11 @@ Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = 180000) {
 
 // ---- Fixtures
 
-const char kNameUtf8[] = "Zantic \xE6\xB8\xB8\xE6\x88\x8F\xE6\xA8\xA1\xE6\x8B\x9F\xE5\x99\xA8";
+const char* const kNameUtf8 = kProductNameUtf8;
 
-std::string ConfigText() {
-  return std::string("{\"channel\":30077,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
-                     "\"ZanticGC.exe\",\"name\":\"") + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
-}
+std::string ConfigText() { return ConfigWithDesktopShortcut(30077); }
 
-bool KeyExists(HKEY root, const wchar_t* path) {
-  RegKey key;
-  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
-}
-
-std::wstring RegisteredUninstallString() {
-  RegKey key;
-  wchar_t buffer[600] = {};
-  DWORD count = 600;
-  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallKey, RegKey::kReadAccess) || key.ReadString(L"UninstallString", buffer, count)) {
-    return L"<missing>";
-  }
-  return buffer;
-}
+std::wstring RegisteredUninstallString() { return UninstallEntryString(L"UninstallString"); }
 
 std::string Content(const std::wstring& path) {
   std::string bytes;
@@ -192,6 +176,8 @@ class Faults : public testing::Test {
   std::wstring base = temp.Join(L"Program Files (x86)");
   std::wstring folder = InstallFolderBelow(base);
   std::wstring installer = temp.Join(L"ZanticGC-setup.exe");
+  // The log that the runs append to ("/log"); none when empty.
+  std::wstring logFile;
 
   void SetUp() override {
     RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
@@ -208,13 +194,24 @@ class Faults : public testing::Test {
   void Pack(const std::wstring& path, const std::vector<ZipItem>& items) {
     ASSERT_TRUE(WriteInstaller(path, InstallerStub(), ConfigText(), MakeZip(items)));
   }
-  Finished Install(const std::wstring& installerPath) { return RunToEnd(InstallCommand(installerPath, base)); }
+  Finished Install(const std::wstring& installerPath) {
+    return RunToEnd(InstallCommand(installerPath, base) + LogArguments());
+  }
+  std::wstring LogArguments() const { return logFile.empty() ? std::wstring() : L" /log " + Quote(logFile); }
+  // The lines of the log that start with `prefix`, without it.
+  std::vector<std::string> LogLinesAfter(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const RunLogLine& line : ReadRunLog(logFile)) {
+      if (line.text.compare(0, prefix.size(), prefix) == 0) found.push_back(line.text.substr(prefix.size()));
+    }
+    return found;
+  }
   // The installed uninstaller, run as the user runs it. Its first instance
   // runs from the folder's unins000.exe until the relocated copy has done
   // the work; the copy removes that file and the folder a moment later, and
   // leaves nothing for the next start of Windows.
   Finished Uninstall() {
-    const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")));
+    const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")) + LogArguments());
     if (run.exitCode == 0) EXPECT_TRUE(GoneWithin(folder));
     EXPECT_EQ(PendingRemovals(), L"");
     return run;
@@ -263,6 +260,7 @@ TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
   ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
   const ULONGLONG freeBefore = drive.FreeBytes();
   ASSERT_GT(freeBefore, 0u) << "the drive does not show";
+  logFile = temp.Join(L"install.log");
 
   // Small files first, then one that does not fit: the disk fills during
   // the extraction with files of this installation already written.
@@ -287,6 +285,14 @@ TEST_F(Faults, AFullDiskFailsTheInstallWithCode8AndTakesBackEverythingItWrote) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].find("&op=1&"), std::string::npos);
   EXPECT_NE(requests[0].find("&e=8 "), std::string::npos) << requests[0];
+  // The log names the file that did not fit with the system's code for a
+  // full disk, the entry the extraction stopped at, and the exit code.
+  const std::vector<std::string> failures = LogLinesAfter("could not write ");
+  ASSERT_EQ(failures.size(), 1u) << RunLogText(ReadRunLog(logFile));
+  EXPECT_EQ(failures[0].rfind("\"" + Utf8(At(L"res.data")) + "\": error " + std::to_string(ERROR_DISK_FULL) + " (", 0), 0u)
+      << failures[0];
+  EXPECT_EQ(LogLinesAfter("unpack: "), std::vector<std::string>{"failed at entry \"res.data\"; what it wrote is taken back"});
+  EXPECT_EQ(LogLinesAfter("exit code: "), std::vector<std::string>{"8"});
 }
 
 TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
@@ -516,12 +522,20 @@ struct BoundsWholeRequests<Agent, std::void_t<decltype(Agent::kDefaultExchangeSe
 
 }  // namespace
 
+// How the logs tell the reports' failures.
+const char kNotReached[] = "not sent: no connection to the service";
+const char kUnreadable[] = "failed: the service's answer could not be read";
+
 class StatisticsFaults : public Faults {
  protected:
   // Installs and uninstalls with reports going to `port`; both must finish
-  // with their full results whatever the service does.
-  void InstallAndUninstall(const char* label, std::uint16_t port) {
+  // with their full results whatever the service does, and their logs tell
+  // how each report ended.
+  void InstallAndUninstall(const char* label, std::uint16_t port, const std::string& installReport,
+                           const std::string& uninstallReport) {
     SCOPED_TRACE(label);
+    logFile = temp.Join(L"reports.log");
+    DeleteFileW(logFile.c_str());
     SetEnvironmentVariableW(L"CORVANE_STATS_HOST", (L"127.0.0.1:" + std::to_wstring(port)).c_str());
     const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
     Pack(installer, product);
@@ -535,6 +549,7 @@ class StatisticsFaults : public Faults {
     ExpectUninstalled();
     std::printf("[ faults ] statistics service %s: install %.1f s, uninstall %.1f s\n", label, install.seconds,
                 uninstall.seconds);
+    EXPECT_EQ(LogLinesAfter("report: "), (std::vector<std::string>{installReport, uninstallReport}));
   }
 };
 
@@ -544,27 +559,29 @@ TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
     // Down: a port that nobody listens on any more.
     std::uint16_t closed = 0;
     { net_testing::RecordingHttpServer gone; closed = gone.port(); }
-    InstallAndUninstall("down", closed);
+    InstallAndUninstall("down", closed, kNotReached, kNotReached);
   }
   // Each server answers the install's report with its first answer and the
   // uninstall's with its second.
   struct Garbage {
     const char* label;
     std::string installAnswer, uninstallAnswer;
+    std::string installReport, uninstallReport;
   };
   const char notHttp[] = "\x16\x03\x01\x00\xFFgarbage\r\n\r\n";
   const char undecodable[] = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n\x00\x00\x00\x10not zlib";
   const Garbage garbage[] = {
+      // A 200 with a whole body reached the service, whatever the body says.
       {"not HTTP, then an answer that does not decode", std::string(notHttp, sizeof notHttp - 1),
-       std::string(undecodable, sizeof undecodable - 1)},
+       std::string(undecodable, sizeof undecodable - 1), kUnreadable, "sent"},
       {"a body cut short, then broken chunks", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n"},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n", kUnreadable, "sent"},
   };
   for (const Garbage& g : garbage) {
     net_testing::RecordingHttpServer server;
     server.Queue(g.installAnswer);
     server.Queue(g.uninstallAnswer);
-    InstallAndUninstall(g.label, server.port());
+    InstallAndUninstall(g.label, server.port(), g.installReport, g.uninstallReport);
     EXPECT_EQ(server.connectionCount(), 2) << g.label;  // one report each, no retries
   }
   {
@@ -573,7 +590,8 @@ TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
     const std::string loop = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(server.port()) +
                              "/clt_v2_set\r\nContent-Length: 0\r\n\r\n";
     for (int i = 0; i < 40; ++i) server.Queue(loop);
-    InstallAndUninstall("redirecting in a loop", server.port());
+    InstallAndUninstall("redirecting in a loop", server.port(), "refused: redirected too often (HTTP 302)",
+                        "refused: redirected too often (HTTP 302)");
     EXPECT_EQ(server.connectionCount(), 2 * (1 + CHttpAgent::kMaxRedirects));
   }
 }
@@ -589,10 +607,10 @@ TEST_F(StatisticsFaults, SilentOrTricklingPastTheTimeOuts) {
   {
     // Accepts, reads the request and never answers.
     net_testing::RecordingHttpServer silent{net_testing::ScriptedAnswer{{}, true}};
-    InstallAndUninstall("silent", silent.port());
+    InstallAndUninstall("silent", silent.port(), "timed out", "timed out");
   }
   {
     TricklingServer trickling;
-    InstallAndUninstall("trickling one byte every 500 ms", trickling.port());
+    InstallAndUninstall("trickling one byte every 500 ms", trickling.port(), "timed out", "timed out");
   }
 }

@@ -63,11 +63,6 @@ DWORD ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
   return value;
 }
 
-bool KeyExists(HKEY root, const wchar_t* path) {
-  RegKey key;
-  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
-}
-
 // Everyone's explicit allow entry in an access list: its rights and
 // inheritance.
 bool EveryoneEntry(PACL dacl, DWORD& rights, DWORD& inheritance) {

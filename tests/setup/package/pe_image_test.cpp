@@ -105,4 +105,10 @@ TEST(PeImage, ReadsTheFileVersion) {
   EXPECT_FALSE(pe::FileVersion("MZ"));
 }
 
+TEST(PeImage, VersionTextOfTheFixedHalves) {
+  EXPECT_EQ(pe::VersionText(0x00020000, 0x00020006), "2.0.2.6");
+  EXPECT_EQ(pe::VersionText(0xFFFFFFFF, 0x0001000A), "65535.65535.1.10");
+  EXPECT_EQ(pe::VersionText(0, 0), "0.0.0.0");
+}
+
 }  // namespace

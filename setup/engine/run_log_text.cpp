@@ -1,0 +1,84 @@
+#include "setup/engine/run_log_text.h"
+
+#include <cstdio>
+
+#include "sys/utf8_text.h"
+
+namespace {
+
+std::string TwoDigits(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02u", value % 100);
+  return text;
+}
+
+const wchar_t* ActionText(FileAction action) {
+  switch (action) {
+    case FileAction::kWrite:
+      return L"could not write";
+    case FileAction::kMove:
+      return L"could not move";
+    case FileAction::kKeep:
+      return L"could not keep a copy of";
+    case FileAction::kDelete:
+      return L"could not delete";
+    case FileAction::kCreateFolder:
+      return L"could not create the folder";
+  }
+  return L"could not handle";
+}
+
+}  // namespace
+
+std::string FormatLogLine(const LogTime& time, unsigned long processId, std::wstring_view text) {
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "%04u-%s-%s %s:%s:%s.%03u [%lu] ", time.year % 10000,
+                TwoDigits(time.month).c_str(), TwoDigits(time.day).c_str(), TwoDigits(time.hour).c_str(),
+                TwoDigits(time.minute).c_str(), TwoDigits(time.second).c_str(), time.milliseconds % 1000,
+                processId);
+  std::wstring clean;
+  clean.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      wchar_t escaped[8];
+      std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
+      clean += escaped;
+    } else {
+      clean += c;
+    }
+  }
+  return stamp + Utf16ToUtf8(clean) + "\r\n";
+}
+
+std::wstring StepText(std::wstring_view step, std::wstring_view result) {
+  std::wstring text(step);
+  text += L": ";
+  text += result;
+  return text;
+}
+
+std::wstring ErrorText(unsigned long error, std::wstring_view systemText) {
+  while (!systemText.empty() && (systemText.back() == L'\r' || systemText.back() == L'\n' ||
+                                 systemText.back() == L' ' || systemText.back() == L'\t')) {
+    systemText.remove_suffix(1);
+  }
+  std::wstring text = L"error " + std::to_wstring(error);
+  if (!systemText.empty()) {
+    text += L" (";
+    text += systemText;
+    text += L")";
+  }
+  return text;
+}
+
+std::wstring FileFailureText(FileAction action, std::wstring_view path, unsigned long error,
+                             std::wstring_view systemText) {
+  return ActionText(action) + (L" " + Quoted(path)) + L": " + ErrorText(error, systemText);
+}
+
+std::wstring Quoted(std::wstring_view text) {
+  std::wstring quoted = L"\"";
+  quoted += text;
+  quoted += L"\"";
+  return quoted;
+}
