@@ -122,6 +122,17 @@ class Deployment : public testing::Test {
 
   // Expects `texts` as line beginnings in this order, from `from` on; the
   // index after the last one found.
+  // The log once its last writer has ended: the uninstaller's copy writes
+  // its last lines a moment after the first instance that it ended.
+  std::vector<RunLogLine> FinishedRunLog() const {
+    std::vector<RunLogLine> lines;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      lines = ReadRunLog(log);
+      if (!lines.empty() && lines.back().text.rfind("exit code: ", 0) == 0) break;
+      Sleep(50);
+    }
+    return lines;
+  }
   size_t ExpectInOrder(const std::vector<RunLogLine>& lines, const std::vector<std::string>& texts, size_t from = 0) {
     for (const std::string& text : texts) {
       const size_t at = FindRunLogLine(lines, text, from);
@@ -160,7 +171,7 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
   // The uninstall entry: the values it always had, and what deployment
   // tools read.
   EXPECT_EQ(UninstallEntryString(L"DisplayName"), kName);
-  EXPECT_EQ(UninstallEntryString(L"UninstallString"), At(L"unins000.exe"));
+  EXPECT_EQ(UninstallEntryString(L"UninstallString"), L"\"" + At(L"unins000.exe") + L"\"");
   EXPECT_EQ(UninstallEntryString(L"DisplayVersion"), testing_support::Wide(version));
   EXPECT_EQ(UninstallEntryString(L"InstallLocation"), folder);
   uint64_t bytes = 0;
@@ -190,9 +201,9 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
   EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_FALSE(PathExists(At(L"bin")));
   EXPECT_FALSE(PathExists(At(L"res.data")));
-  EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"unins000.exe"}) << "left for the next start";
+  EXPECT_TRUE(GoneWithin(folder)) << "the copy removes the installed uninstaller and its folder";
 
-  lines = ReadRunLog(log);
+  lines = FinishedRunLog();
   for (const RunLogLine& line : lines) EXPECT_TRUE(line.wellFormed) << line.text;
   ASSERT_GT(lines.size(), installEnd);
   // Appended: the install's lines stay as they were.
@@ -278,7 +289,7 @@ TEST_F(Deployment, AFileThatCannotBeDeletedIsNamedWithTheSystemsErrorCodeAndText
   const DWORD error = GetLastError();
   DeleteFileW(log.c_str());
   EXPECT_EQ(Run(Quote(At(L"unins000.exe")) + L" /q /log " + Quote(log)), 0u);
-  const std::vector<RunLogLine> lines = ReadRunLog(log);
+  const std::vector<RunLogLine> lines = FinishedRunLog();
   const std::string expected = "could not delete \"" + Utf8(At(L"res.data")) + "\": error " + std::to_string(error) +
                                " (" + SystemErrorText(error) + ")";
   EXPECT_LT(FindRunLogLine(lines, expected), lines.size()) << expected << "\n" << RunLogText(lines);
