@@ -21,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   const std::vector<std::wstring> elements = CommandLineElements();
   OpenRunLog(elements);
   if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
-  PreparedRun run = PrepareRun();
+  PreparedRun run = PrepareRun(elements);
   if (run.quiet) {
     const int code = RunQuietly(run);
     HandOverToFirstInstance(run.options, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0);

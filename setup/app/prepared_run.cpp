@@ -41,10 +41,9 @@ bool QuietRunAsked(const std::vector<std::wstring>& elements, const std::wstring
 
 }  // namespace
 
-PreparedRun PrepareRun() {
+PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
   PreparedRun run;
   run.ownPath = GetModulePath();
-  const std::vector<std::wstring> elements = CommandLineElements();
   const std::vector<std::wstring> arguments(elements.empty() ? elements.begin() : elements.begin() + 1,
                                             elements.end());
   const std::wstring parameters = RelaunchParameters(ArgumentsHandingOnRunLog(arguments));

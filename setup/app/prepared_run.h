@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "setup/app/command_line.h"
 #include "setup/package/package_config.h"
@@ -19,8 +20,9 @@ struct PreparedRun {
   bool quiet = false;        // "/q" on the command line or "quiet" in the package
 };
 
-// Runs the steps in that order. Ends the process where a step says so: after
+// Runs the steps in that order on the program's command line split into
+// `elements` (the program path first). Ends the process where a step says so: after
 // a relaunch (elevated, or the uninstaller from its temporary copy), with the
 // started instance's exit code when the run is quiet; and after a package
 // that fails its check, with its message unless the package asks for quiet.
-PreparedRun PrepareRun();
+PreparedRun PrepareRun(const std::vector<std::wstring>& elements);

@@ -12,6 +12,7 @@
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
 #include "sys/known_folders.h"
+#include "sys/pending_renames.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
@@ -111,25 +112,16 @@ namespace {
 const wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 const wchar_t kPendingValue[] = L"PendingFileRenameOperations";
 
-// The waiting operations as pairs of source and target (empty: delete).
-std::vector<std::pair<std::wstring, std::wstring>> PendingOperations() {
-  std::vector<std::pair<std::wstring, std::wstring>> operations;
+// The waiting operations, read as the installer reads them.
+std::vector<PendingRename> PendingOperations() {
+  std::vector<PendingRename> operations;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return operations;
   std::vector<wchar_t> buffer(65536);
   DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
   if (RegQueryValueExW(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &bytes) ==
       ERROR_SUCCESS) {
-    std::vector<std::wstring> strings;
-    const size_t count = bytes / sizeof(wchar_t);
-    for (size_t at = 0; at < count;) {
-      std::wstring entry(&buffer[at], wcsnlen(&buffer[at], count - at));
-      at += entry.size() + 1;
-      strings.push_back(entry);
-    }
-    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
-      if (!strings[i].empty()) operations.emplace_back(strings[i], strings[i + 1]);
-    }
+    operations = ParsePendingRenames(buffer.data(), bytes / sizeof(wchar_t));
   }
   RegCloseKey(key);
   return operations;
@@ -140,7 +132,7 @@ std::vector<std::pair<std::wstring, std::wstring>> PendingOperations() {
 std::wstring PendingRemovals() {
   std::wstring list;
   for (const auto& operation : PendingOperations()) {
-    if (operation.second.empty()) list += operation.first + L"|";
+    if (operation.to.empty()) list += operation.from + L"|";
   }
   return list;
 }
@@ -148,8 +140,8 @@ std::wstring PendingRemovals() {
 void RemoveAsAtNextStart(const std::wstring& folder) {
   const std::wstring prefix = L"\\??\\" + folder;
   for (const auto& operation : PendingOperations()) {
-    const std::wstring& path = operation.first;
-    if (!operation.second.empty() || path.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::wstring& path = operation.from;
+    if (!operation.to.empty() || path.compare(0, prefix.size(), prefix) != 0) continue;
     if (path.size() > prefix.size() && path[prefix.size()] != L'\\') continue;
     const std::wstring plain = path.substr(4);
     if (!DeleteFileW(plain.c_str())) RemoveDirectoryW(plain.c_str());
