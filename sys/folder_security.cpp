@@ -1,6 +1,7 @@
 #include "sys/folder_security.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <ntsecapi.h>
 
@@ -12,6 +13,9 @@
 // access for BUILTIN\Administrators ("BA") and LocalSystem ("SY"), passed
 // on to files and sub-folders.
 const wchar_t kAdministratorsOnlySddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+// 0x1200a9: read, list, traverse and execute (FILE_GENERIC_READ |
+// FILE_GENERIC_EXECUTE) for BUILTIN\Users ("BU").
+const wchar_t kProgramFolderSddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
 
 bool CreateFolderWithRights(const std::wstring& path, const wchar_t* sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -20,6 +24,64 @@ bool CreateFolderWithRights(const std::wstring& path, const wchar_t* sddl) {
   UniqueHlocal owner(descriptor);
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
   return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
+}
+
+namespace {
+
+// The account of this process's token; empty when it cannot be read.
+std::vector<BYTE> OwnAccount() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return {};
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return {};
+  return user;
+}
+
+bool IsSidText(PSID sid, const wchar_t* text) {
+  PSID known = nullptr;
+  if (!ConvertStringSidToSidW(text, &known)) return false;
+  UniqueHlocal owner(known);
+  return EqualSid(sid, known) != FALSE;
+}
+
+}  // namespace
+
+bool HasTrustedOwner(HANDLE object) {
+  PSID ownerSid = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &ownerSid, nullptr, nullptr, nullptr,
+                      &raw) != ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueHlocal descriptor(raw);
+  if (!ownerSid || !IsValidSid(ownerSid)) return false;
+  if (IsWellKnownSid(ownerSid, WinBuiltinAdministratorsSid) || IsWellKnownSid(ownerSid, WinLocalSystemSid)) return true;
+  // The service that owns the system's own folders.
+  if (IsSidText(ownerSid, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")) return true;
+  const std::vector<BYTE> own = OwnAccount();
+  return !own.empty() && EqualSid(ownerSid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
+}
+
+FolderTrust InspectFolder(const std::wstring& path) {
+  UniqueFile handle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) {
+    const DWORD error = GetLastError();
+    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? FolderTrust::Missing
+                                                                            : FolderTrust::Untrusted;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle.get(), &info)) return FolderTrust::Untrusted;
+  // Some systems follow a link on opening even when asked not to; the
+  // attributes of the name still show it.
+  const DWORD named = GetFileAttributesW(path.c_str());
+  if (((named == INVALID_FILE_ATTRIBUTES ? 0 : named) | info.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT)
+    return FolderTrust::Link;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderTrust::Untrusted;
+  return HasTrustedOwner(handle.get()) ? FolderTrust::Trusted : FolderTrust::Untrusted;
 }
 
 std::wstring RandomHexText(size_t bytes) {

@@ -30,13 +30,14 @@ int Install(const PreparedRun& run, QuietHost& host) {
   host.quickLaunch = QuickLaunchByDefault();
   InstallJob job;
   job.installerPath = run.ownPath;
+  job.installerFile = run.package ? run.package->get() : nullptr;
   job.installFolder = InitialInstallFolder(run.options.folderArgument);
   job.config = run.config;
   job.theme = run.settings.theme;
   // Nothing is unpacked into a folder relative to wherever the run started.
-  if (!PrepareInstallFolder(job.installFolder)) {
-    host.Log().Step(L"installation folder " + Quoted(job.installFolder),
-                    L"refused: it has no drive or share root, or cannot be created");
+  const FolderReadiness readiness = PrepareInstallFolder(job.installFolder);
+  if (readiness != FolderReadiness::Ready) {
+    host.Log().Step(L"installation folder " + Quoted(job.installFolder), FolderRefusalText(readiness));
     return ERROR_BAD_PATHNAME;
   }
   host.report.operation = 1;

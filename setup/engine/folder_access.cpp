@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "sys/folder_security.h"
 #include "sys/path_compare.h"
 #include "sys/unique_handle.h"
 
@@ -92,7 +93,7 @@ UniqueFile OpenFolder(const std::wstring& path, DWORD share) {
 }
 
 // Creates the folders of `relative` below `base` one at a time, never
-// through a reparse point.
+// through a reparse point, and never into a folder another user made.
 FolderGrant MakeFolders(const std::wstring& base, const std::wstring& relative, std::wstring& folder) {
   folder = base;
   size_t start = 0;
@@ -101,13 +102,12 @@ FolderGrant MakeFolders(const std::wstring& base, const std::wstring& relative, 
     if (end == std::wstring::npos) end = relative.size();
     if (end > start) {
       folder += L"\\" + relative.substr(start, end - start);
-      DWORD attributes = GetFileAttributesW(folder.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) {
+      FolderTrust trust = InspectFolder(folder);
+      if (trust == FolderTrust::Missing) {
         if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderGrant::Failed;
-        attributes = GetFileAttributesW(folder.c_str());
+        trust = InspectFolder(folder);
       }
-      if (IsReparsePoint(attributes)) return FolderGrant::Refused;
-      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderGrant::Failed;
+      if (trust != FolderTrust::Trusted) return trust == FolderTrust::Missing ? FolderGrant::Failed : FolderGrant::Refused;
     }
     start = end + 1;
   }
@@ -127,11 +127,12 @@ FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& r
   // Held without delete sharing until the grant is written: neither the
   // folder nor a folder above it can be renamed or swapped for a link
   // meanwhile.
-  UniqueFile handle = OpenFolder(folder, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  UniqueFile handle(CreateFileW(folder.c_str(), READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle) return FolderGrant::Failed;
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(handle.get(), &info)) return FolderGrant::Failed;
-  if (IsReparsePoint(info.dwFileAttributes)) return FolderGrant::Refused;
+  if (IsReparsePoint(info.dwFileAttributes) || !HasTrustedOwner(handle.get())) return FolderGrant::Refused;
   // A link that the checks above missed (one planted between them and the
   // open) shows in where the open led.
   const std::wstring final = FinalPath(handle.get());
@@ -151,12 +152,11 @@ FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& r
   PACL merged = nullptr;
   if (!MergeEveryoneModify(dacl, merged)) return FolderGrant::Failed;
   UniqueHlocal mergedOwner(merged);
-  // Written by name (the path checked above, pinned by the open handle) so
-  // that the new inherited entry also reaches what the folder already holds.
-  std::vector<wchar_t> path(final.begin(), final.end());
-  path.push_back(0);
-  return SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
-                               nullptr) == ERROR_SUCCESS
+  // Written through the handle that was checked: a write by name would
+  // spread the entry to what the folder already holds, and a hard link in it
+  // could make that another file of the system.
+  return SetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
+                         nullptr) == ERROR_SUCCESS
              ? FolderGrant::Granted
              : FolderGrant::Failed;
 }

@@ -6,7 +6,7 @@
 enum class FolderGrant {
   Granted,      // the Everyone entry was added
   AlreadyOpen,  // an explicit entry already names Everyone; nothing changed
-  Refused,      // a junction or link on the way; nothing granted
+  Refused,      // a junction or link on the way, or a folder another user made; nothing granted
   Failed,       // missing base, folder not creatable, access list not readable or writable
 };
 
@@ -17,7 +17,9 @@ enum class FolderGrant {
 // the shared application data, so a user could have planted a junction that
 // turns this grant onto the program folder: when a folder below `base` is a
 // reparse point, or the folder opened is not the one named, nothing is
-// created through it and nothing is granted.
+// created through it and nothing is granted; so too when a folder on the way
+// belongs to another user. The entry is written through the checked handle,
+// to the folder alone.
 FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& relative);
 
 // The access list `existing` (may be null) with the Everyone modify entry

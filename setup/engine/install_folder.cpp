@@ -6,9 +6,12 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <vector>
+
 #include "setup/engine/install_worker.h"
+#include "setup/package/install_paths.h"
+#include "sys/folder_security.h"
 #include "sys/known_folders.h"
-#include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
 
 std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
@@ -40,4 +43,46 @@ std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
   return InstallFolderBelow(GetProgramFilesFolder());
 }
 
-bool PrepareInstallFolder(const std::wstring& folder) { return HasUsableRoot(folder) && CreateFolderTree(folder); }
+FolderReadiness PrepareInstallFolder(const std::wstring& folder) {
+  if (!HasUsableRoot(folder)) return FolderReadiness::NoRoot;
+  wchar_t full[MAX_PATH * 2];
+  const DWORD length = GetFullPathNameW(WithBackslashes(folder).c_str(), MAX_PATH * 2, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 2) return FolderReadiness::NoRoot;
+  const wchar_t* rest = PathSkipRootW(full);
+  if (!rest) return FolderReadiness::NoRoot;
+  std::wstring path(static_cast<const wchar_t*>(full), rest);
+  std::vector<std::wstring> components;
+  for (const wchar_t* at = rest; *at;) {
+    const wchar_t* end = wcschr(at, L'\\');
+    if (!end) end = at + wcslen(at);
+    if (end > at) components.emplace_back(at, end);
+    at = *end ? end + 1 : end;
+  }
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    path += components[i];
+    FolderTrust trust = InspectFolder(path);
+    if (trust == FolderTrust::Missing) {
+      const bool productFolder = i + 2 >= components.size();
+      const bool made = productFolder ? CreateFolderWithRights(path, kProgramFolderSddl)
+                                      : CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+      if (made) continue;
+      // Someone made it in the meantime: it is judged as any existing one.
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return FolderReadiness::NotCreatable;
+      trust = InspectFolder(path);
+    }
+    if (trust != FolderTrust::Trusted) return FolderReadiness::NotTrusted;
+  }
+  return FolderReadiness::Ready;
+}
+
+const wchar_t* FolderRefusalText(FolderReadiness readiness) {
+  switch (readiness) {
+    case FolderReadiness::Ready: return L"ready";
+    case FolderReadiness::NoRoot: return L"refused: it has no drive or share root";
+    case FolderReadiness::NotCreatable: return L"refused: it cannot be created";
+    case FolderReadiness::NotTrusted:
+      return L"refused: a folder on the way is a junction or link, or belongs to another user";
+  }
+  return L"refused";
+}

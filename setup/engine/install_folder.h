@@ -21,6 +21,20 @@ bool HasUsableRoot(const std::wstring& folder);
 // still exists, else "<Program Files>\Orvell\ZanticGC".
 std::wstring InitialInstallFolder(const std::wstring& folderArgument);
 
-// The installation folder is usable: it has a drive or share root and
-// exists or could be created.
-bool PrepareInstallFolder(const std::wstring& folder);
+enum class FolderReadiness {
+  Ready,
+  NoRoot,        // empty, or no drive or share root
+  NotCreatable,  // a folder on the way could not be made
+  NotTrusted,    // a folder on the way is a link, or another user's
+};
+
+// Makes the installation folder usable, before anything is written into it.
+// The installer works elevated, so a folder on the way that is a junction or
+// link, or that another user owns, is refused: whoever made it could turn
+// the writes elsewhere or put files beside the product. The installation
+// folder and the one that holds it, when made here, get the rights of the
+// system's program folder instead of those of the folder they lie in.
+FolderReadiness PrepareInstallFolder(const std::wstring& folder);
+
+// What the log says about a folder that is not ready.
+const wchar_t* FolderRefusalText(FolderReadiness readiness);

@@ -4,6 +4,7 @@
 
 #include "setup/package/install_paths.h"
 #include "sys/file_state.h"
+#include "sys/folder_security.h"
 #include "sys/known_folders.h"
 #include "sys/path_compare.h"
 #include "sys/shell_file_ops.h"
@@ -61,6 +62,9 @@ void RemoveLeftHiddenFolders(const std::wstring& nearFolder) {
   do {
     if (!IsFolder(found.dwFileAttributes) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const std::wstring folder = Joined(parent, found.cFileName);
+    // Only folders an installer made: one that another user made under such
+    // a name is theirs, and not for an elevated program to empty.
+    if (InspectFolder(folder) != FolderTrust::Trusted) continue;
     const std::wstring owner = Joined(folder, kOwnerFile);
     if (FileOrFolderExists(owner) && !DeleteFileW(owner.c_str())) continue;  // its run still goes
     DeleteFolderTree(folder);
@@ -77,13 +81,15 @@ std::wstring KeptFiles::HiddenFolderFor(const std::wstring& nearFolder) {
   area.nearFolder = nearFolder;
   std::wstring parent, name;
   SplitFolder(nearFolder, parent, name);
-  static LONG sequence = 0;
+  // A name nobody can make beforehand, and rights nobody else has: the
+  // copies are put back by the elevated installer, so another user must not
+  // be able to swap them.
   std::wstring hidden;
-  for (int attempt = 0; !parent.empty() && hidden.empty() && attempt < 16; ++attempt) {
-    const std::wstring candidate =
-        Joined(parent, L"~" + name + L"-" + Hex(GetCurrentProcessId()) + L"-" +
-                           Hex(static_cast<unsigned long>(InterlockedIncrement(&sequence))) + kHiddenSuffix);
-    if (CreateDirectoryW(candidate.c_str(), nullptr)) hidden = candidate;
+  for (int attempt = 0; !parent.empty() && hidden.empty() && attempt < 8; ++attempt) {
+    const std::wstring random = RandomHexText(16);
+    if (random.empty()) break;
+    const std::wstring candidate = Joined(parent, L"~" + name + L"-" + random + kHiddenSuffix);
+    if (CreateFolderWithRights(candidate, kAdministratorsOnlySddl)) hidden = candidate;
   }
   if (!hidden.empty()) {
     SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);

@@ -4,8 +4,9 @@
 // failed install can put everything back as it was.
 //
 // Kept copies go into a hidden folder beside the folder they came from
-// ("~<name>-<run>.kept" in its parent), where a rename keeps them without
-// copying a byte; only across volumes is a file copied. The folder holds an
+// ("~<name>-<32 random hex digits>.kept" in its parent, for Administrators
+// and SYSTEM only), where a rename keeps them without copying a byte; only
+// across volumes is a file copied. The folder holds an
 // owner file that the run keeps open, so that a later install can tell the
 // folders of runs that were killed from those of runs still going.
 

@@ -1,0 +1,132 @@
+// The folders an elevated install works in: what it makes and what it
+// refuses to take from other users.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/engine/install_folder.h"
+#include "setup/engine/kept_files.h"
+#include "sys/file_state.h"
+#include "sys/folder_security.h"
+#include "sys/shell_file_ops.h"
+#include "tests/common/test_support.h"
+#include "tests/setup/engine/engine_fixtures.h"
+
+using namespace engine_testing;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// "~<name>-<32 lowercase hex digits>.kept"
+bool IsUnguessableKeptName(const std::wstring& name, const std::wstring& folderName) {
+  const std::wstring head = L"~" + folderName + L"-", tail = L".kept";
+  if (name.size() != head.size() + 32 + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  for (size_t i = head.size(); i < head.size() + 32; ++i) {
+    if (!iswxdigit(name[i]) || iswupper(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(InstallFolderTrust, MakesWhatIsMissingAndRefusesLinksOnTheWay) {
+  TempFolder temp;
+
+  // Nothing there yet: every folder on the way is made.
+  const std::wstring fresh = InstallFolderBelow(temp.Join(L"fresh\\Games"));
+  EXPECT_EQ(PrepareInstallFolder(fresh), FolderReadiness::Ready);
+  EXPECT_TRUE(FileOrFolderExists(fresh));
+  EXPECT_EQ(InspectFolder(fresh), FolderTrust::Trusted);
+  // An earlier installation's folder, the installer's own: used as it is.
+  ASSERT_TRUE(WriteFileBytes(fresh + L"\\ZanticGC.exe", "earlier"));
+  EXPECT_EQ(PrepareInstallFolder(fresh), FolderReadiness::Ready);
+  std::string earlier;
+  EXPECT_TRUE(ReadFileBytes(fresh + L"\\ZanticGC.exe", earlier));
+  EXPECT_EQ(earlier, "earlier");
+
+  // A link planted where "Orvell", the installation folder or a folder
+  // above them will be: refused, and nothing is made where it leads.
+  struct Case {
+    const wchar_t* label;
+    const wchar_t* linked;  // below the case's base
+  };
+  for (const Case& c : {Case{L"parent", L"Orvell"}, Case{L"leaf", L"Orvell\\ZanticGC"}, Case{L"above", L"Games"}}) {
+    SCOPED_TRACE(testing_support::Utf8(c.label));
+    const std::wstring base = temp.Join(c.label);
+    const std::wstring victim = temp.Join(std::wstring(L"victim-") + c.label);
+    ASSERT_TRUE(CreateFolderTree(victim));
+    const std::wstring link = base + L"\\" + c.linked;
+    ASSERT_TRUE(CreateFolderTree(link.substr(0, link.find_last_of(L'\\'))));
+    ASSERT_TRUE(MakeFolderLink(link, victim));
+    const std::wstring folder =
+        std::wstring(c.linked) == L"Games" ? InstallFolderBelow(base + L"\\Games") : InstallFolderBelow(base);
+    EXPECT_EQ(PrepareInstallFolder(folder), FolderReadiness::NotTrusted);
+    EXPECT_TRUE(FolderListing(victim).empty());
+  }
+
+  // A file where a folder belongs, and a folder without a root.
+  const std::wstring fileBase = temp.Join(L"file");
+  ASSERT_TRUE(CreateFolderTree(fileBase));
+  ASSERT_TRUE(WriteFileBytes(fileBase + L"\\Orvell", "not a folder"));
+  EXPECT_EQ(PrepareInstallFolder(InstallFolderBelow(fileBase)), FolderReadiness::NotTrusted);
+  EXPECT_EQ(PrepareInstallFolder(L"Orvell\\ZanticGC"), FolderReadiness::NoRoot);
+  EXPECT_EQ(PrepareInstallFolder(L""), FolderReadiness::NoRoot);
+}
+
+TEST(InstallFolderTrust, AFolderAnotherUserMadeIsRefused) {
+  TempFolder temp;
+  const std::wstring base = temp.Join(L"D-Games");
+  ASSERT_TRUE(CreateFolderTree(base + L"\\Orvell"));
+  if (!GiveToAnotherUser(base + L"\\Orvell")) GTEST_SKIP() << "this test may not change a folder's owner";
+  ASSERT_EQ(InspectFolder(base + L"\\Orvell"), FolderTrust::Untrusted);
+  EXPECT_EQ(PrepareInstallFolder(InstallFolderBelow(base)), FolderReadiness::NotTrusted);
+  EXPECT_FALSE(FileOrFolderExists(base + L"\\Orvell\\ZanticGC"));
+  // Owned by another user above the installation folder's own.
+  const std::wstring above = temp.Join(L"above");
+  ASSERT_TRUE(CreateFolderTree(above + L"\\Games"));
+  ASSERT_TRUE(GiveToAnotherUser(above + L"\\Games"));
+  EXPECT_EQ(PrepareInstallFolder(InstallFolderBelow(above + L"\\Games")), FolderReadiness::NotTrusted);
+  EXPECT_TRUE(FolderListing(above + L"\\Games").empty());
+}
+
+TEST(KeptFolders, HaveUnguessableNamesAndOnlyTheInstallersOwnAreCleanedUp) {
+  TempFolder temp;
+  const std::wstring parent = temp.Join(L"Orvell");
+  const std::wstring folder = parent + L"\\ZanticGC";
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(folder + L"\\a.txt", "a"));
+  // Left by runs that were ended: one made by an installer, one that
+  // another user made under such a name, with a file of theirs in it.
+  const std::wstring leftOver = parent + L"\\~ZanticGC-0123456789abcdef0123456789abcdef.kept";
+  const std::wstring planted = parent + L"\\~ZanticGC-planted.kept";
+  ASSERT_TRUE(CreateFolderTree(leftOver));
+  ASSERT_TRUE(WriteFileBytes(leftOver + L"\\1", "old copy"));
+  ASSERT_TRUE(CreateFolderTree(planted));
+  ASSERT_TRUE(WriteFileBytes(planted + L"\\theirs.txt", "theirs"));
+  const bool foreign = GiveToAnotherUser(planted);
+
+  KeptFiles kept;
+  ASSERT_TRUE(kept.TakeAway(folder + L"\\a.txt", folder));
+  EXPECT_FALSE(FileOrFolderExists(folder + L"\\a.txt"));
+  std::wstring hidden;
+  for (const std::wstring& name : FolderListing(parent)) {
+    if (name != L"ZanticGC" && FileOrFolderExists(parent + L"\\" + name + L"\\owner")) hidden = name;
+  }
+  EXPECT_TRUE(IsUnguessableKeptName(hidden, L"ZanticGC")) << testing_support::Utf8(hidden);
+  EXPECT_EQ(InspectFolder(parent + L"\\" + hidden), FolderTrust::Trusted);
+
+  kept.Discard();
+  EXPECT_FALSE(FileOrFolderExists(parent + L"\\" + hidden));
+  EXPECT_FALSE(FileOrFolderExists(leftOver));
+  if (!foreign) GTEST_SKIP() << "this test may not change a folder's owner";
+  std::string theirs;
+  EXPECT_TRUE(ReadFileBytes(planted + L"\\theirs.txt", theirs));
+  EXPECT_EQ(theirs, "theirs");
+}
