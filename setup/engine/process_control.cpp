@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <shlwapi.h>
 
+#include "setup/engine/removal_scope.h"
 #include "sys/path_compare.h"
 #include "sys/unique_handle.h"
 
@@ -53,6 +54,12 @@ void ForEachProcess(Visit visit) {
        more = Process32NextW(processes.get(), &process)) {
     if (!visit(process)) return;
   }
+}
+
+// True when `path` lies below `folder` (full, without a trailing backslash).
+bool IsInsideFolder(const std::wstring& path, const std::wstring& folder) {
+  return path.size() > folder.size() + 1 && (path[folder.size()] == L'\\' || path[folder.size()] == L'/') &&
+         IsSamePath(path.substr(0, folder.size()), folder);
 }
 
 }  // namespace
@@ -114,20 +121,22 @@ bool EndProcessesUsingFile(const std::wstring& path) {
   return found;
 }
 
-void EndEmulatorProcesses() {
-  // Usually none of them runs: one look at the process list tells.
-  bool anyRuns = false;
-  ForEachProcess([&](const PROCESSENTRY32W& process) {
-    for (const wchar_t* name : kEmulatorProcessNames) anyRuns = anyRuns || EqualsIgnoringAsciiCase(process.szExeFile, name);
-    return !anyRuns;
-  });
-  if (!anyRuns) return;
+void EndEmulatorProcesses(const std::wstring& emulatorFolder) {
+  const std::wstring folder = RemovalScope(emulatorFolder).Folder();
+  if (folder.empty()) return;
+  const DWORD self = GetCurrentProcessId();
   for (const wchar_t* name : kEmulatorProcessNames) {
-    std::wstring nameToEnd;
-    if (IsFileInUse(name, nameToEnd)) {
-      EndProcessesByName(nameToEnd);
-      Sleep(kPauseAfterEmulatorEnded);  // lets the ended programs release their files
-    }
+    bool ended = false;
+    ForEachProcess([&](const PROCESSENTRY32W& process) {
+      if (process.th32ProcessID == self || !EqualsIgnoringAsciiCase(process.szExeFile, name)) return true;
+      UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                      process.th32ProcessID));
+      if (handle && IsInsideFolder(ProgramPathOf(handle.get()), folder) && TerminateProcess(handle.get(), 0)) {
+        ended = true;
+      }
+      return true;
+    });
+    if (ended) Sleep(kPauseAfterEmulatorEnded);  // lets the ended programs release their files
   }
 }
 

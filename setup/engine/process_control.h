@@ -27,8 +27,12 @@ void EndProcessesByName(const std::wstring& pathOrName);
 // letter case aside, separators as written. True when one was found.
 bool EndProcessesUsingFile(const std::wstring& path);
 
-// Ends the running emulator programs, pausing 500 ms after each one found.
-void EndEmulatorProcesses();
+// Ends the running emulator programs whose program file lies inside
+// `emulatorFolder` (the folder the emulator is registered in), by the list's
+// names in order, pausing 500 ms after each name found. Programs of the same
+// names elsewhere (another product's virtual machine, another user's tools)
+// are left alone; with no folder, nothing is ended.
+void EndEmulatorProcesses(const std::wstring& emulatorFolder);
 
 // Waits for `handle` while dispatching the messages of `window`, so that the
 // window stays responsive. Must run on the window's thread. Returns when the

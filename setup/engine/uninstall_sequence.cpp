@@ -30,6 +30,7 @@
 #include "sys/utf8_text.h"
 #include "sys/version_info.h"
 #include "sys/thread.h"
+#include "sys/tree_removal.h"
 
 const wchar_t kEmulatorUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticAVM";
 
@@ -152,6 +153,26 @@ std::wstring SpecialFolderCreated(int csidl) {
   return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
+void DeleteDataFolder(const std::wstring& folder, IRunLog& log) {
+  if (IsUnsafeToDeleteAsTree(folder)) {
+    log.Step(L"data folder " + Quoted(folder), L"left: it is a root");
+    return;
+  }
+  log.Step(L"data folder " + Quoted(folder),
+           DeleteTreeWithoutFollowingLinks(folder) ? L"deleted" : L"not all of it could be deleted");
+}
+
+// The folder of the emulator's registered uninstaller (quoted or not);
+// empty when the emulator is not registered or its folder is a root.
+std::wstring RegisteredEmulatorFolder() {
+  std::wstring program =
+      ProgramPathOfValue(ReadShortString(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey, L"UninstallString"));
+  const size_t at = program.find_last_of(L"\\/");
+  if (at == std::wstring::npos) return L"";
+  program.resize(at);
+  return RemovalScope(program).Folder();
+}
+
 void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   host.SetStatusText(kStatusEmulator);
   const std::wstring uninstaller = ReadShortString(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey, L"UninstallString");
@@ -164,11 +185,14 @@ void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
     const std::wstring subfolder = L"\\Orvell\\ZanticGameCenter";
     std::wstring data = SpecialFolderCreated(CSIDL_APPDATA);
     if (!FileOrFolderExists(data + subfolder)) data = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
-    if (!data.empty() && FileOrFolderExists(data + subfolder)) DeleteFolderTree(data + subfolder);
+    // Every user may write the shared data folder, and the download folder
+    // comes from the user's own settings: neither is deleted by path, where
+    // a junction swapped in would lead the deletion elsewhere.
+    if (!data.empty() && FileOrFolderExists(data + subfolder)) DeleteDataFolder(data + subfolder, host.Log());
     if (!downloadFolder.empty()) {
       for (const wchar_t* part : {L"\\APK", L"\\Emulator"}) {
         std::wstring folder = WithoutDoubledBackslashes(downloadFolder + part);
-        if (FileOrFolderExists(folder)) DeleteFolderTree(folder);
+        if (FileOrFolderExists(folder)) DeleteDataFolder(folder, host.Log());
       }
     }
     command = L"\"" + uninstaller + L"\" /udeletedata";
@@ -315,7 +339,7 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
   host.SetStatusText(kStatusShortcuts);
   RemoveShortcuts(config["setup"], keep, folder, log);
   log.Step(L"shortcuts", keep ? L"taken away" : L"removed");
-  EndEmulatorProcesses();
+  EndEmulatorProcesses(RegisteredEmulatorFolder());
 
   host.SetStatusText(kStatusFiles);
   if (uninstallMode) SetProgressMilestone(host, 50, 100);

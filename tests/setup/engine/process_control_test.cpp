@@ -171,13 +171,31 @@ TEST(ProcessControl, EndByNameEndsEveryProcessOfThatNameOnly) {
   EXPECT_FALSE(other.Ended());
 }
 
-TEST(ProcessControl, EndsRunningEmulatorPrograms) {
+TEST(ProcessControl, EndsTheEmulatorsProgramsOnlyInsideItsFolder) {
   TempFolder temp;
-  RunningHelper adb(CopyHelper(temp, L"adb.exe"));
-  RunningHelper unrelated(CopyHelper(temp, UniqueExeName(L"VBoxSVC-not-")));
-  ASSERT_TRUE(adb.ready && unrelated.ready);
-  EndEmulatorProcesses();
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"emulator").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"emulator\\bin").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"emulator-other").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"tools").c_str(), nullptr));
+  RunningHelper adb(CopyHelper(temp, L"emulator\\bin\\adb.exe"));
+  RunningHelper vm(CopyHelper(temp, L"emulator\\VBoxHeadless.exe"));
+  // The same names elsewhere: another user's tools, a folder whose name
+  // only starts like the emulator's.
+  RunningHelper othersAdb(CopyHelper(temp, L"tools\\adb.exe"));
+  RunningHelper besideVm(CopyHelper(temp, L"emulator-other\\VBoxHeadless.exe"));
+  RunningHelper unrelated(CopyHelper(temp, L"emulator\\" + UniqueExeName(L"VBoxSVC-not-")));
+  ASSERT_TRUE(adb.ready && vm.ready && othersAdb.ready && besideVm.ready && unrelated.ready);
+
+  // No registered folder, or a root: nothing is ended.
+  EndEmulatorProcesses(L"");
+  EndEmulatorProcesses(temp.Join(L"emulator").substr(0, 3));
+  EXPECT_FALSE(adb.Ended() || vm.Ended());
+
+  EndEmulatorProcesses(temp.Join(L"emulator\\"));
   EXPECT_TRUE(adb.EndsWithCodeZero());
+  EXPECT_TRUE(vm.EndsWithCodeZero());
+  EXPECT_FALSE(othersAdb.Ended());
+  EXPECT_FALSE(besideVm.Ended());
   EXPECT_FALSE(unrelated.Ended());
 }
 

@@ -1,0 +1,120 @@
+#include "sys/tree_removal.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <vector>
+
+#include "sys/unique_handle.h"
+
+namespace {
+
+// The relative open is only reachable through the native call.
+using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+
+NtCreateFileFunction NativeCreateFile() {
+  static const auto function = reinterpret_cast<NtCreateFileFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  return function;
+}
+
+constexpr ACCESS_MASK kEntryAccess =
+    DELETE | SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Native open options (ntioapi.h), spelled out where the headers lack them.
+constexpr ULONG kOpenReparsePoint = 0x00200000;   // FILE_OPEN_REPARSE_POINT
+constexpr ULONG kOpenForBackup = 0x00004000;      // FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG kSynchronousIo = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpenExisting = 0x00000001;       // FILE_OPEN
+
+// Opens the entry `name` of the folder `parent`, the entry itself even when
+// it is a link.
+UniqueFile OpenEntry(HANDLE parent, const std::wstring& name) {
+  const NtCreateFileFunction create = NativeCreateFile();
+  if (!create || name.size() * sizeof(wchar_t) > 0xfffe) return UniqueFile();
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name.c_str());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK status = {};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (create(&handle, kEntryAccess, &attributes, &status, nullptr, 0, kShareAll, kOpenExisting,
+             kOpenReparsePoint | kOpenForBackup | kSynchronousIo, nullptr, 0) < 0) {
+    return UniqueFile();
+  }
+  return UniqueFile(handle);
+}
+
+// Marks the open entry for deletion; it goes when its last handle closes. A
+// read-only entry is made writable first, as the deletion requires.
+bool MarkDeleted(HANDLE entry, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) basic.FileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+bool DeleteEntry(HANDLE entry, DWORD listedAttributes);
+
+// Deletes what the open folder holds; true when all of it went.
+bool DeleteChildren(HANDLE folder) {
+  struct Listed {
+    std::wstring name;
+    DWORD attributes;
+  };
+  std::vector<Listed> entries;
+  std::vector<BYTE> buffer(64 * 1024);
+  // Listed in full before anything is deleted: deleting while listing can
+  // make a listing skip entries.
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+      if (GetLastError() == ERROR_NO_MORE_FILES) break;
+      return false;
+    }
+    for (BYTE* at = buffer.data();;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") entries.push_back({name, info->FileAttributes});
+      if (info->NextEntryOffset == 0) break;
+      at += info->NextEntryOffset;
+    }
+  }
+  bool all = true;
+  for (const Listed& listed : entries) {
+    UniqueFile entry = OpenEntry(folder, listed.name);
+    all = (entry && DeleteEntry(entry.get(), listed.attributes)) && all;
+  }
+  return all;
+}
+
+bool DeleteEntry(HANDLE entry, DWORD listedAttributes) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(entry, &info)) return false;
+  // A link as the listing or the open entry shows it (some systems follow a
+  // link on opening even when asked not to; the listing still tells).
+  const bool link = ((info.dwFileAttributes | listedAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool realFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
+  bool emptied = !realFolder || DeleteChildren(entry);
+  return emptied && MarkDeleted(entry, info.dwFileAttributes);
+}
+
+}  // namespace
+
+bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder) {
+  UniqueFile handle(CreateFileW(folder.c_str(), kEntryAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  if (!DeleteEntry(handle.get(), GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  handle.reset();
+  return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}

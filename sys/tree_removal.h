@@ -1,0 +1,17 @@
+#pragma once
+// Deleting a folder that other users can write, with administrator rights.
+//
+// A path-based recursive delete looks up every name again after it has
+// listed it, so a user who swaps a sub-folder for a junction in between
+// turns the deletion onto whatever the junction leads to. This removal works
+// on open handles instead: each entry is opened relative to the folder
+// handle it was listed from, without following a reparse point, and deleted
+// through its own handle. A link met on the way is deleted as the link; what
+// it leads to is never touched.
+
+#include <string>
+
+// Deletes `folder` with everything below it. A link at `folder` itself goes
+// as the link alone. True when nothing of it is left; false (with what could
+// not be deleted still there) otherwise.
+bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder);
