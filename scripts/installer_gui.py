@@ -522,6 +522,13 @@ def install_session(work, installer, typed, folder, shots, preview=None, earlier
     pointer_away(window)
     shot = Shot(window)
     check(on_quick_page(window), "it opens on the quick page")
+    # Another program of the user tries to swap the installer file while the
+    # window waits: what gets installed must be what the window was read from.
+    other = os.path.join(work, "swapped-in.exe")
+    with open(other, "wb") as f:
+        f.write(b"MZ not the package the window shows")
+    check(probe("replace", windows_path(installer), windows_path(other)) == "refused",
+          "the installer file cannot be replaced while the window waits")
     if preview:
         x, y, w, h = skin_place("PublishBtn")
         check(shot.region(x, y, w, h) == png_region(os.path.join(preview, "control-PublishBtn.png"), 24, 28, w, h),

@@ -15,6 +15,7 @@ bool CHCorvaneApp::InitInstance() {
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
   window_ = std::make_unique<CLHubframe>(run_.ownPath, run_.config, run_.settings, run_.options.update,
                                          run_.options.folderArgument, run_.options.relocatedFrom, TheRunLog());
+  if (run_.package) window_->SetPackageFile(run_.package->get());
   // Creating the window runs its whole creation step.
   const bool created = window_->Create(nullptr, L"Corvane", CHWindow::kClassName,
                                        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,

@@ -39,6 +39,24 @@ bool QuietRunAsked(const std::vector<std::wstring>& elements, const std::wstring
   return settings.quiet;
 }
 
+// Reads the program's own package. An installer reads it through a handle
+// it keeps until it ends, after checking that the file is the program that
+// runs: the archive it installs later comes through the same handle. An
+// uninstaller's file cannot be held so (its temporary copy runs from a file
+// whose deletion is pending), and it installs nothing: it reads by path.
+bool ReadOwnPackage(PreparedRun& run) {
+  auto held = std::make_shared<UniqueFile>(OpenPackageHeld(run.ownPath));
+  if (*held) {
+    if (!IsRunningProgram(held->get()) || !ReadPackage(held->get(), run.settings, run.config)) return false;
+    if (run.settings.mode == 1) run.package = std::move(held);
+    return true;
+  }
+  if (!ReadPackage(run.ownPath, run.settings, run.config)) return false;
+  // An installer whose file another program holds open for writing is not
+  // trusted to stay what it was.
+  return run.settings.mode != 1;
+}
+
 }  // namespace
 
 PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
@@ -50,7 +68,7 @@ PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
 
   if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, parameters, QuietRunAsked(elements, run.ownPath));
 
-  const bool packageRead = ReadPackage(run.ownPath, run.settings, run.config);
+  const bool packageRead = ReadOwnPackage(run);
   LogPackageCheck(packageRead, run.settings.mode);
   if (!packageRead) {
     if (!run.settings.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);

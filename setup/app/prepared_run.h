@@ -6,14 +6,19 @@
 
 #include <json/value.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "setup/app/command_line.h"
 #include "setup/package/package_config.h"
+#include "sys/unique_handle.h"
 
 struct PreparedRun {
   std::wstring ownPath;      // the running program's file
+  // An installer's own file, held open from the start to the end of the run
+  // (OpenPackageHeld); empty for an uninstaller.
+  std::shared_ptr<UniqueFile> package;
   PackageSettings settings;  // "mode", "channel", "theme", "quiet"
   Json::Value config;        // the whole package configuration
   CommandLineOptions options;

@@ -9,6 +9,7 @@
 // What the window hands to the worker.
 struct InstallJob {
   std::wstring installerPath;   // the installer file (the running program's own file)
+  void* installerFile = nullptr;  // that file as held open since the start (a HANDLE); null: opened by its path
   std::wstring installFolder;   // chosen on the pages, already created
   Json::Value config;           // the package configuration (the channel is the host's report field)
   std::wstring theme = L"default";

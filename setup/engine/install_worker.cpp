@@ -26,8 +26,11 @@ constexpr DWORD kUninstallStringSize = 520;
 // The new package is located and checked whole (payload, configuration,
 // archive directory) before an earlier installation is touched: a damaged
 // download must not leave the user with no product at all.
-int CheckPackage(const std::wstring& path, InstallerArchive& installer, ProductArchive& archive) {
-  if (int code = LoadInstallerArchive(path, installer)) return code;
+int CheckPackage(const InstallJob& job, InstallerArchive& installer, ProductArchive& archive) {
+  if (int code = job.installerFile ? LoadInstallerArchive(static_cast<HANDLE>(job.installerFile), installer)
+                                   : LoadInstallerArchive(job.installerPath, installer)) {
+    return code;
+  }
   Json::Value config;
   if (!ParseJson(installer.config, config) || !ReadPackageSettings(config).hasMode) return kBadConfig;
   if (!archive.Open(installer.file.get(), installer.layout.ArchiveOffset(), installer.layout.archiveSize)) {
@@ -56,7 +59,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   host.SetProgressTarget(50);
   InstallerArchive installer;
   ProductArchive archive(log);
-  if (int code = CheckPackage(job.installerPath, installer, archive)) {
+  if (int code = CheckPackage(job, installer, archive)) {
     log.Step(L"package check", L"failed with code " + std::to_wstring(code) + L": " + InstallErrorMessage(code));
     return code;
   }

@@ -7,6 +7,7 @@
 #include "setup/package/install_paths.h"
 #include "setup/package/package_config.h"
 #include "setup/engine/run_log_text.h"
+#include "sys/desktop_user_process.h"
 
 UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
   const std::wstring line = PackageCommandLine(folder, element);
@@ -20,6 +21,10 @@ UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring&
   return UniqueHandle(info.hProcess);
 }
 
+UniqueHandle StartPackageCommandAsUser(const std::wstring& folder, const std::wstring& element) {
+  return StartAsDesktopUser(PackageCommandLine(folder, element));
+}
+
 void StartPackageCommands(const std::wstring& folder, const Json::Value& config, const char* key) {
   std::vector<std::wstring> commands;
   if (ConfigCommands(config, key, commands)) StartPackageCommands(folder, commands);
@@ -27,7 +32,7 @@ void StartPackageCommands(const std::wstring& folder, const Json::Value& config,
 
 void StartPackageCommands(const std::wstring& folder, const std::vector<std::wstring>& commands, IRunLog& log) {
   for (const std::wstring& command : commands) {
-    const bool started = static_cast<bool>(StartPackageCommand(folder, command));
+    const bool started = static_cast<bool>(StartPackageCommandAsUser(folder, command));
     log.Step(L"package command " + Quoted(command),
              started ? L"started" : L"did not start (error " + std::to_wstring(GetLastError()) + L")");
   }

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "setup/package/pe_image.h"
 #include "sys/json_text.h"
 #include "sys/unique_handle.h"
 
@@ -73,31 +74,64 @@ bool ResizeToHold(std::string& buffer, uint64_t size) {
 
 }  // namespace
 
-bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
+namespace {
+
+bool ReadConfigText(HANDLE file, std::string& text) {
   text.clear();
-  UniqueFile file = OpenForReading(path);
   uint32_t size = 0, p = 0;
-  if (!file || !FileSize32(file.get(), size)) return false;
-  if (!ReadPayloadOffset(file.get(), size, p) || p == 0 || p >= size) return false;
+  if (!FileSize32(file, size)) return false;
+  if (!ReadPayloadOffset(file, size, p) || p == 0 || p >= size) return false;
   char lengthBytes[4];
-  if (size - p < 4 || !SeekTo(file.get(), p) || !ReadExact(file.get(), lengthBytes, 4)) return false;
+  if (size - p < 4 || !SeekTo(file, p) || !ReadExact(file, lengthBytes, 4)) return false;
   const uint32_t n = payload::ReadLe32(lengthBytes);
   if (n > size - p - 4) return false;
   if (!ResizeToHold(text, n)) return false;
-  return n == 0 || ReadExact(file.get(), text.data(), n);
+  return n == 0 || ReadExact(file, text.data(), n);
 }
 
-bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
-  settings = PackageSettings{};
-  settings.theme = kDefaultTheme;
-  std::string text;
-  if (!ReadPackageConfigText(path, text)) return false;
+bool ParsePackageText(const std::string& text, PackageSettings& settings, Json::Value& config) {
   Json::Value parsed;
   if (!ParseJson(text, parsed) || !parsed.isObject()) return false;
   settings = ReadPackageSettings(parsed);
   if (!settings.hasMode) return false;
   config = std::move(parsed);
   return true;
+}
+
+}  // namespace
+
+bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
+  text.clear();
+  UniqueFile file = OpenForReading(path);
+  return file && ReadConfigText(file.get(), text);
+}
+
+bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
+  settings = PackageSettings{};
+  settings.theme = kDefaultTheme;
+  std::string text;
+  return ReadPackageConfigText(path, text) && ParsePackageText(text, settings, config);
+}
+
+bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config) {
+  settings = PackageSettings{};
+  settings.theme = kDefaultTheme;
+  std::string text;
+  return ReadConfigText(file, text) && ParsePackageText(text, settings, config);
+}
+
+UniqueFile OpenPackageHeld(const std::wstring& path) { return OpenForReading(path, Hold::kContentsAndName); }
+
+bool IsRunningProgram(HANDLE file) {
+  const auto* loaded = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
+  if (!loaded) return false;
+  // The headers of both, up to the page the system maps them in.
+  constexpr uint32_t kHeadersRoom = 4096;
+  std::string head(kHeadersRoom, '\0');
+  DWORD done = 0;
+  if (!SeekTo(file, 0) || !ReadFile(file, head.data(), kHeadersRoom, &done, nullptr)) return false;
+  head.resize(done);
+  return pe::SameProgramHeaders(head, std::string_view(loaded, kHeadersRoom));
 }
 
 uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
@@ -107,9 +141,10 @@ uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
   return p;
 }
 
-int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
+namespace {
+
+int LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {
   installer = InstallerArchive{};
-  UniqueFile file = OpenForReading(path, Hold::kContentsAndName);
   uint32_t size = 0, p = 0;
   if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 1;
   const int code = payload::LocatePayload(
@@ -129,6 +164,17 @@ int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) 
   }
   installer.file = std::move(file);
   return 0;
+}
+
+}  // namespace
+
+int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
+  return LocateInstallerArchive(OpenForReading(path, Hold::kContentsAndName), installer);
+}
+
+int LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer) {
+  // A handle of its own (its own file position), opened from the held one.
+  return LocateInstallerArchive(UniqueFile(ReOpenFile(heldPackage, GENERIC_READ, FILE_SHARE_READ, 0)), installer);
 }
 
 bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes) {

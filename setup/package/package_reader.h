@@ -17,6 +17,20 @@
 // quiet.
 bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config);
 
+// The installer's own file, opened when it starts and held until it ends,
+// shared for reading only: nobody can write, replace, rename or delete it
+// while the window waits, so that the configuration shown and the archive
+// installed come from the one file the user started. Empty when it cannot be
+// opened so (GetLastError tells why).
+UniqueFile OpenPackageHeld(const std::wstring& path);
+
+// True when the file is the program that runs in this process (its headers
+// are those the system loaded), not another file put in its place.
+bool IsRunningProgram(HANDLE file);
+
+// ReadPackage on an open package file.
+bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config);
+
 // The configuration text of a package or uninstaller file, exactly N bytes;
 // false when the file cannot be read or P or N are out of range.
 bool ReadPackageConfigText(const std::wstring& path, std::string& text);
@@ -39,6 +53,9 @@ struct InstallerArchive {
 // text and the two length fields (never the archive). Returns 0 or the
 // installation error code 1, 2, 3 or 5.
 int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer);
+// The same on a package file held open (OpenPackageHeld): read through a new
+// handle of that very file, never by its name again.
+int LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer);
 
 // The M archive bytes of a located installer.
 bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes);

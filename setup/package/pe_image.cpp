@@ -101,6 +101,22 @@ std::optional<CertificateTable> FindCertificateTable(std::string_view image) {
   return table;
 }
 
+bool SameProgramHeaders(std::string_view fileHead, std::string_view loadedHead) {
+  const auto a = ReadHeaders(fileHead), b = ReadHeaders(loadedHead);
+  if (!a || !b || a->optionalHeader != b->optionalHeader || a->sections != b->sections ||
+      a->sectionCount != b->sectionCount) {
+    return false;
+  }
+  const uint64_t end = a->sections + 40ull * a->sectionCount;
+  if (!Fits(fileHead, 0, end) || !Fits(loadedHead, 0, end)) return false;
+  const bool pe32 = Le16(fileHead, a->optionalHeader) == kPe32Magic;
+  const uint64_t imageBase = a->optionalHeader + (pe32 ? 28 : 24);
+  const uint64_t imageBaseEnd = imageBase + (pe32 ? 4 : 8);
+  const uint64_t coff = Le32(fileHead, kLfanewOffset);
+  return fileHead.substr(coff, imageBase - coff) == loadedHead.substr(coff, imageBase - coff) &&
+         fileHead.substr(imageBaseEnd, end - imageBaseEnd) == loadedHead.substr(imageBaseEnd, end - imageBaseEnd);
+}
+
 bool DropCertificateTable(std::string& image) {
   auto h = ReadHeaders(image);
   if (!h) return false;

@@ -31,6 +31,13 @@ std::optional<CertificateTable> FindCertificateTable(std::string_view image);
 // longer carries the signature. False when the image has no PE headers.
 bool DropCertificateTable(std::string& image);
 
+// True when `fileHead` (the first bytes of a file) and `loadedHead` (the
+// headers of an image as the system loaded it) describe the same program:
+// the same file header, optional header and section table, the image base
+// aside (the system may load an image elsewhere and note that there). False
+// when either has no complete PE headers.
+bool SameProgramHeaders(std::string_view fileHead, std::string_view loadedHead);
+
 // "a.b.c.d" from the fixed part of the version resource (file version);
 // empty when the image has none.
 std::optional<std::string> FileVersion(std::string_view image);

@@ -42,6 +42,11 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
              IRunLog& log = NoRunLog());
   ~CLHubframe() override;
 
+  // The installer's own file as held open since the start: the install reads
+  // its archive through it, never by the file's name again. Without it the
+  // package is opened by `packagePath`.
+  void SetPackageFile(void* heldPackage) { packageFile_ = heldPackage; }
+
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam) override;
   LRESULT OnClose(WPARAM wParam, LPARAM lParam) override;
   LRESULT OnDestroy(WPARAM wParam, LPARAM lParam) override;
@@ -103,6 +108,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // Fields, in the order the window keeps them.
   std::wstring installFolder_;
   std::wstring packagePath_;
+  void* packageFile_ = nullptr;
   int mode_ = 1;
   std::unique_ptr<UIResource> skin_;
   CXEdit* pathEdit_ = nullptr;

@@ -7,6 +7,7 @@
 #include "setup/engine/install_worker.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/window/launch_path.h"
+#include "sys/desktop_user_process.h"
 
 namespace {
 constexpr wchar_t kUninstallFailedMessage[] = L"\x5378\x8F7D\x51FA\x73B0\x9519\x8BEF, \x64CD\x4F5C\x4E2D\x6B62.";
@@ -46,6 +47,7 @@ void CLHubframe::StartWork() {
 void CLHubframe::InstallThreadRoutine() {
   InstallJob job;
   job.installerPath = packagePath_;
+  job.installerFile = packageFile_;
   job.installFolder = installFolder_;
   job.config = config_;
   job.theme = theme_;
@@ -62,6 +64,9 @@ void CLHubframe::InstallThreadRoutine() {
 void CLHubframe::LaunchProduct() {
   if (outcome_.launchPath.empty()) return;
   const LaunchCommand command = SplitLaunchPath(outcome_.launchPath);
-  ShellExecuteW(nullptr, L"open", command.program.c_str(),
-                command.parameters.empty() ? nullptr : command.parameters.c_str(), nullptr, SW_SHOW);
+  // The product runs as the user at the desktop, not with the installer's
+  // administrator rights.
+  const std::wstring program =
+      (!command.program.empty() && command.program.front() == L'"') ? command.program : L"\"" + command.program + L"\"";
+  StartAsDesktopUser(program + command.parameters);
 }

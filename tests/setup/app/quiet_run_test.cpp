@@ -259,6 +259,22 @@ TEST_F(QuietRun, AFolderWithoutARootIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(stats.Paths().empty());
 }
 
+TEST_F(QuietRun, AFolderALimitedUserPreparedIsRefusedBeforeAnythingIsWritten) {
+  StatsService stats;
+  ASSERT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), MakeZip(SampleProduct())));
+  // "/D D:\\Games", where a limited user made "Orvell" a link to a folder
+  // of their choice (one the product would load files from, say).
+  const std::wstring games = temp.Join(L"Games"), elsewhere = temp.Join(L"elsewhere");
+  ASSERT_TRUE(CreateFolderTree(games));
+  ASSERT_TRUE(CreateFolderTree(elsewhere));
+  ASSERT_TRUE(MakeFolderLink(games + L"\\Orvell", elsewhere));
+  auto result = RunProcess(Quote(installer) + L" /q /D " + Quote(games), 120000);
+  EXPECT_EQ(result.exitCode, static_cast<DWORD>(ERROR_BAD_PATHNAME));
+  EXPECT_TRUE(FolderListing(elsewhere).empty());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(stats.Paths().empty());
+}
+
 TEST_F(QuietRun, AFailedUninstallEndsWithOne) {
   // An uninstaller whose configuration names no installation folder.
   std::string stub;

@@ -156,13 +156,18 @@ void RecordingHost::SetProgressPosition(int percent) {
   progress.push_back("position " + std::to_string(percent));
 }
 
-UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad) {
+namespace {
+
+// Starts the test helper `program` as `verb` <this process> <event> [extra]
+// and waits until it says it is ready.
+UniqueHandle StartReadyHelper(const std::wstring& program, const wchar_t* verb, const std::wstring& extra) {
   static int counter = 0;
   const std::wstring event = L"corvane-engine-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                              std::to_wstring(++counter);
   UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, event.c_str()));
-  std::wstring line = testing_support::Quote(program) + L" wait " + std::to_wstring(GetCurrentProcessId()) + L" " + event;
-  if (!dllToLoad.empty()) line += L" " + testing_support::Quote(dllToLoad);
+  std::wstring line = testing_support::Quote(program) + L" " + verb + L" " + std::to_wstring(GetCurrentProcessId()) +
+                      L" " + event;
+  if (!extra.empty()) line += L" " + testing_support::Quote(extra);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
@@ -173,6 +178,14 @@ UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring
   if (WaitForMultipleObjects(2, both, FALSE, 60000) != WAIT_OBJECT_0) return {};
   return process;
 }
+
+}  // namespace
+
+UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad) {
+  return StartReadyHelper(program, L"wait", dllToLoad);
+}
+
+UniqueHandle StartShellStandIn() { return StartReadyHelper(TestHelperProgram(), L"shell", L""); }
 
 void RemoveInstallationTraces(const std::wstring& shortcutName) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
@@ -236,6 +249,23 @@ std::string RunUnixScript(const std::string& script, DWORD timeoutMs) {
     Sleep(50);
   }
   return {};
+}
+
+bool GiveToAnotherUser(const std::wstring& path) {
+  const std::wstring unix = UnixPath(path);
+  if (unix.empty()) return false;
+  const std::string script = "if chown 4321:4321 '" + testing_support::Utf8(unix) +
+                             "' 2>/dev/null; then r=given; else r=refused; fi\n"
+                             "echo $r > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+  return RunUnixScript(script) == "given";
+}
+
+bool RemoveLinksBelow(const std::wstring& folder) {
+  const std::wstring unix = UnixPath(folder);
+  if (unix.empty()) return false;
+  const std::string script = "find '" + testing_support::Utf8(unix) +
+                             "' -type l -delete; echo done > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+  return RunUnixScript(script) == "done";
 }
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {

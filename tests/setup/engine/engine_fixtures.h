@@ -111,6 +111,10 @@ class RecordingHost : public PlainEngineHost {
 // waits until it is ended (at most until this test program ends); returns
 // once it runs, or an empty owner.
 UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad = L"");
+// A stand-in for the user's desktop shell (the test desktop has none): a
+// helper whose window is the shell window until it is ended. Empty when it
+// could not become the shell.
+UniqueHandle StartShellStandIn();
 
 // Removes what an installation registers outside its folder: both registry
 // keys, the shortcuts named `shortcutName` and the Start-menu folder.
@@ -126,6 +130,14 @@ std::vector<std::wstring> FolderListing(const std::wstring& folder);
 // follows it as Windows follows a junction; the link is made by starting the
 // system's ln. True once the link shows as a reparse point.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// Makes another account the owner of `path`, as when a limited user made it:
+// the Unix owner changes to an account that is not this one, which Wine
+// shows as a foreign owner. False where this test may not change owners
+// (it runs without root rights).
+bool GiveToAnotherUser(const std::wstring& path);
+// Removes every link below `folder` (made with MakeFolderLink), which Wine
+// cannot delete itself. True when the system's find ran.
+bool RemoveLinksBelow(const std::wstring& folder);
 // The Unix path of a Windows path, through Wine's own export; empty where
 // there is none.
 std::wstring UnixPath(const std::wstring& path);

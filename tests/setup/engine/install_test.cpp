@@ -17,6 +17,7 @@
 #include "setup/engine/post_install.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/base64.h"
+#include "sys/desktop_user_process.h"
 #include "sys/json_text.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
@@ -186,15 +187,30 @@ TEST_F(Installation, InstallsIntoAFolderWithSpacesAndRecordsEverything) {
   items.push_back({"tool.exe", helper});
   std::string marker = Utf8(temp.path());
   for (size_t at = marker.find('\\'); at != std::string::npos; at = marker.find('\\', at + 2)) marker.insert(at, 1, '\\');
-  ASSERT_EQ(Install(ConfigText(",\"instoptions\":[\"tool.exe write " + marker + "\\\\options.txt ran\"],"
-                               "\"instrun\":[\"tool.exe write " + marker + "\\\\instrun.txt ran\"]"),
+  // The user's desktop shell, unelevated on Windows, whose children the
+  // product's programs become.
+  UniqueHandle shellStandIn = StartShellStandIn();
+  ASSERT_TRUE(shellStandIn);
+  ASSERT_TRUE(DesktopShellProcessId() == GetProcessId(shellStandIn.get()));
+  ASSERT_EQ(Install(ConfigText(",\"instoptions\":[\"tool.exe write " + marker + "\\\\options.txt ran\",\"tool.exe parent " +
+                               marker + "\\\\options-parent.txt\"],\"instrun\":[\"tool.exe write " + marker +
+                               "\\\\instrun.txt ran\",\"tool.exe parent " + marker + "\\\\instrun-parent.txt\"]"),
                     items),
             0);
-  for (const wchar_t* name : {L"options.txt", L"instrun.txt"}) {
+  for (const wchar_t* name : {L"options.txt", L"instrun.txt", L"options-parent.txt", L"instrun-parent.txt"}) {
     const std::wstring path = temp.Join(name);
     for (int i = 0; i < 600 && !PathExists(path); ++i) Sleep(100);  // the commands are not awaited
     EXPECT_TRUE(PathExists(path)) << Utf8(name);
   }
+  // The product's programs run as the user at the desktop, as children of
+  // its shell, not with the installer's rights.
+  for (const wchar_t* name : {L"options-parent.txt", L"instrun-parent.txt"}) {
+    std::string parent;
+    for (int i = 0; i < 50 && (!ReadFileBytes(temp.Join(name), parent) || parent.empty()); ++i) Sleep(100);
+    EXPECT_EQ(parent, std::to_string(GetProcessId(shellStandIn.get()))) << Utf8(name);
+  }
+  TerminateProcess(shellStandIn.get(), 0);
+  WaitForSingleObject(shellStandIn.get(), 10000);
   EXPECT_TRUE(outcome.instrun.isArray());
 
   // Files, shortcuts and the launch path.
@@ -587,9 +603,37 @@ TEST_F(HandWrittenUninstaller, EmulatorRemovalDeletesGameDataOnlyWithAnExistingU
   EXPECT_TRUE(PathExists(downloads + L"\\APK"));
   EXPECT_EQ(host.statusTexts.size(), 5u);
 
+  // Every user may write the data folder, and the download folder is the
+  // user's own: links planted in them (one at the download folder's
+  // "Emulator" itself) lead to folders the deletion must not touch.
+  const std::wstring victim = temp.Join(L"victim");
+  ASSERT_TRUE(CreateFolderTree(victim + L"\\inner"));
+  ASSERT_TRUE(WriteFileBytes(victim + L"\\inner\\precious.txt", "precious"));
+  ASSERT_TRUE(CreateFolderTree(data + L"\\saves"));
+  ASSERT_TRUE(WriteFileBytes(data + L"\\saves\\slot1.sav", "save"));
+  ASSERT_TRUE(SetFileAttributesW((data + L"\\saves\\slot1.sav").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(MakeFolderLink(data + L"\\saves\\linked", victim));
+  ASSERT_TRUE(MakeFolderLink(downloads + L"\\APK\\linked", victim + L"\\inner"));
+  ASSERT_TRUE(RemoveDirectoryW((downloads + L"\\Emulator").c_str()));
+  ASSERT_TRUE(MakeFolderLink(downloads + L"\\Emulator", victim));
+
   // It exists (a program that ends at once): the data folder and both
-  // download folders go, other download folders stay.
+  // download folders go, other download folders stay, and nothing that a
+  // link led to. Wine cannot delete a link to a folder by any call (each one
+  // reaches the folder it leads to), so here the links themselves stay, and
+  // the folders that hold them; Windows deletes them as links.
   ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), emulatorUninstaller.c_str(), FALSE));
+  ASSERT_TRUE(Run(config));
+  EXPECT_EQ(FolderListing(data), std::vector<std::wstring>{L"saves"});
+  EXPECT_EQ(FolderListing(data + L"\\saves"), std::vector<std::wstring>{L"linked"});
+  EXPECT_EQ(FolderListing(downloads + L"\\APK"), std::vector<std::wstring>{L"linked"});
+  EXPECT_TRUE(PathExists(downloads + L"\\keep"));
+  std::string precious;
+  EXPECT_TRUE(ReadFileBytes(victim + L"\\inner\\precious.txt", precious));
+  EXPECT_EQ(precious, "precious");
+  // Without the links, all of them go.
+  ASSERT_TRUE(RemoveLinksBelow(data));
+  ASSERT_TRUE(RemoveLinksBelow(downloads));
   ASSERT_TRUE(Run(config));
   EXPECT_FALSE(PathExists(data));
   EXPECT_FALSE(PathExists(downloads + L"\\APK"));
@@ -950,6 +994,20 @@ TEST(FolderAccess, NeverGrantsThroughALinkAndMakesWhatIsMissing) {
     RemoveDirectoryW(link.c_str());
     DeleteFileW(link.c_str());
   }
+}
+
+TEST(FolderAccess, NeverGrantsOnAFolderAnotherUserMade) {
+  TempFolder temp;
+  const std::wstring relative = L"Orvell\\ZanticGameCenter";
+  // Made earlier by a limited user, the data folder or the one above it.
+  for (const wchar_t* made : {L"Orvell", L"Orvell\\ZanticGameCenter"}) {
+    SCOPED_TRACE(Utf8(made));
+    const std::wstring base = temp.Join(made[7] ? L"leaf" : L"parent");
+    ASSERT_TRUE(CreateFolderTree(base + L"\\" + made));
+    if (!GiveToAnotherUser(base + L"\\" + made)) GTEST_SKIP() << "this test may not change a folder's owner";
+    EXPECT_EQ(OpenFolderToEveryone(base, relative), FolderGrant::Refused);
+  }
+  EXPECT_FALSE(PathExists(temp.Join(L"parent\\") + relative));
 }
 
 TEST_F(Installation, TheSharedDataFolderIsMadeWhereMissing) {

@@ -207,6 +207,46 @@ TEST(ArchiveLocator, TheOpenInstallerCannotBeChangedOrReplaced) {
   EXPECT_TRUE(reader);  // others may still read it
 }
 
+TEST(ArchiveLocator, AHeldPackageIsReadThroughItsHandleAndCannotBeSwapped) {
+  TempFolder folder;
+  const std::wstring path = folder.Join(L"setup.exe");
+  ASSERT_TRUE(WriteFileBytes(path, payload::BuildInstallerImage(MakeStub(), "{\"mode\":1,\"channel\":7}", "FIRST")));
+  UniqueFile held = OpenPackageHeld(path);
+  ASSERT_TRUE(held);
+  PackageSettings settings;
+  Json::Value config;
+  ASSERT_TRUE(ReadPackage(held.get(), settings, config));
+  EXPECT_EQ(settings.channel, 7);
+  // While the window waits, another program tries to put another package
+  // in its place: by writing, by renaming it away, by deleting it.
+  const std::wstring other = folder.Join(L"other.exe");
+  ASSERT_TRUE(WriteFileBytes(other, payload::BuildInstallerImage(MakeStub(), "{\"mode\":1}", "OTHER")));
+  UniqueFile writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_FALSE(writer);
+  EXPECT_FALSE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExW(path.c_str(), folder.Join(L"away.exe").c_str(), 0));
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  // The install reads the archive through the held file, twice if need be.
+  for (int round = 0; round < 2; ++round) {
+    InstallerArchive installer;
+    ASSERT_EQ(LoadInstallerArchive(held.get(), installer), kInstallOk);
+    std::string bytes;
+    ASSERT_TRUE(ReadArchiveBytes(installer, bytes));
+    EXPECT_EQ(bytes, "FIRST");
+  }
+  // A test program's file is no package, and it is not the program running.
+  EXPECT_FALSE(IsRunningProgram(held.get()));
+}
+
+TEST(ArchiveLocator, TheRunningProgramsOwnFileIsRecognised) {
+  wchar_t self[MAX_PATH * 2];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH * 2), 0u);
+  UniqueFile own(CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(IsRunningProgram(own.get()));
+}
+
 TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
   std::string archive(200000, '\0');
   for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>(i * 7);

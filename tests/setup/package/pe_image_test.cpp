@@ -96,6 +96,32 @@ TEST(PeImage, TheUninstallerCopyOfASignedInstallerIsTheUnsignedOnesCopy) {
   EXPECT_FALSE(pe::FindCertificateTable(payload::BuildUninstallerImage(signedInstaller, p, "{}")));
 }
 
+TEST(PeImage, TheSameProgramLoadedElsewhereIsTheSameAndAnyOtherChangeIsNot) {
+  for (const bool pe32plus : {false, true}) {
+    SCOPED_TRACE(pe32plus ? "PE32+" : "PE32");
+    const std::string file = Image(pe32plus, true);
+    const size_t optional = 0x84 + 20;
+    std::string loaded = file;
+    EXPECT_TRUE(pe::SameProgramHeaders(file, loaded));
+    // Loaded at another base, which the system notes in the header.
+    Put32(loaded, optional + (pe32plus ? 24 : 28), 0x12340000);
+    EXPECT_TRUE(pe::SameProgramHeaders(file, loaded));
+    struct Change {
+      const char* what;
+      size_t at;
+    };
+    for (const Change& change : {Change{"time stamp", 0x84 + 4}, Change{"entry point", optional + 16},
+                                 Change{"image size", optional + 56}, Change{"section size", optional + (pe32plus ? 240 : 224) + 16}}) {
+      SCOPED_TRACE(change.what);
+      std::string other = loaded;
+      other[change.at] = static_cast<char>(other[change.at] ^ 0x5A);
+      EXPECT_FALSE(pe::SameProgramHeaders(file, other));
+    }
+  }
+  EXPECT_FALSE(pe::SameProgramHeaders("MZ", "MZ"));
+  EXPECT_FALSE(pe::SameProgramHeaders(Image(false, false), Image(true, false)));
+}
+
 TEST(PeImage, ReadsTheFileVersion) {
   EXPECT_EQ(pe::FileVersion(Image(false, true)).value_or("none"), "1.2.3.4");
   EXPECT_EQ(pe::FileVersion(Image(true, true)).value_or("none"), "1.2.3.4");

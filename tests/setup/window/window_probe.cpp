@@ -13,8 +13,13 @@
 //     them over (a Unicode packet each): xdotool can type a character that no
 //     key of the layout makes only by remapping a key for it, and the
 //     program may read that key before it has seen the new mapping
+//   window_probe replace <file> <other file>
+//     tries, as another program of the user would, to put the other file in
+//     the file's place (by renaming it over the file, then by writing into
+//     the file); prints "replaced" or "refused"
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -113,9 +118,24 @@ int TypeCharacters(const wchar_t* hex) {
 
 }  // namespace
 
+int Replace(const wchar_t* file, const wchar_t* other) {
+  bool replaced = MoveFileExW(other, file, MOVEFILE_REPLACE_EXISTING) != FALSE;
+  if (!replaced) {
+    HANDLE writer = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    replaced = writer != INVALID_HANDLE_VALUE;
+    if (replaced) CloseHandle(writer);
+  }
+  const char* answer = replaced ? "replaced" : "refused";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), answer, static_cast<DWORD>(strlen(answer)), &written, nullptr);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"box-text") == 0) return BoxText(argv[2]);
   if (argc == 4 && std::wcscmp(argv[1], L"child-rect") == 0) return ChildRect(argv[2], argv[3]);
   if (argc == 3 && std::wcscmp(argv[1], L"type") == 0) return TypeCharacters(argv[2]);
+  if (argc == 4 && std::wcscmp(argv[1], L"replace") == 0) return Replace(argv[2], argv[3]);
   return 2;
 }
