@@ -204,6 +204,25 @@ TEST_F(HttpAgentTest, FiveRedirectsInARowAreFollowed) {
   EXPECT_EQ(server.requests()[5].substr(0, 19), "GET /hop5 HTTP/1.1\r");
 }
 
+TEST_F(HttpAgentTest, OneTimeLimitBoundsTheWholeChainOfRedirects) {
+  // Each hop answers well within the limit, the chain as a whole does not:
+  // a redirect must not start the clock again.
+  RecordingHttpServer server;
+  for (int i = 0; i < CHttpAgent::kMaxRedirects; ++i) {
+    server.Queue(ScriptedAnswer{{"HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" +
+                                     std::to_string(server.port()) + "/hop" + std::to_string(i + 1),
+                                 "\r\nContent-Length: 0\r\n\r\n"},
+                                false,
+                                700});
+  }
+  server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nhome");
+  CHttpAgent agent;
+  ASSERT_TRUE(agent.SetExchangeTimeLimit(2));
+  std::string body;
+  EXPECT_FALSE(agent.Get(kLoopback, server.port(), L"/hop0", body, nullptr));
+  EXPECT_LT(server.connectionCount(), 1 + CHttpAgent::kMaxRedirects);
+}
+
 TEST_F(HttpAgentTest, ServerThatNeverAnswersTimesOut) {
   RecordingHttpServer server;
   server.Queue(ScriptedAnswer{{}, true});
