@@ -96,6 +96,10 @@ TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOn
   ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
   ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
   PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  // The user's desktop shell: the product becomes its child, with the
+  // signed-in user's rights instead of the installer's.
+  UniqueHandle shell = StartShellStandIn();
+  ASSERT_TRUE(shell);
   ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "立即体验"
   EXPECT_TRUE(PumpUntil([&] { return PathExists(record); }, HeldAfterDoneWindow::kHoldMs))
       << "the product starts from the click, before the worker's thread has ended";
@@ -103,6 +107,11 @@ TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOn
   if (ReadFileBytes(record, arguments)) {
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(arguments.data()), arguments.size() / 2), L"/started");
   }
+  std::string parent;
+  PumpUntil([&] { return ReadFileBytes(folder + L"\\probe.exe.parent", parent) && !parent.empty(); }, 5000);
+  EXPECT_EQ(parent, std::to_string(GetProcessId(shell.get())));
+  TerminateProcess(shell.get(), 0);
+  WaitForSingleObject(shell.get(), 10000);
 }
 
 }  // namespace

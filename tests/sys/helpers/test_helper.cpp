@@ -12,7 +12,8 @@
 //     event and keeps it until it is ended or its parent ends.
 //   test_helper <anything else>
 //     writes its arguments, separated by blanks, to "<its own path>.args"
-//     (so that a test sees how a copy of it was started) and ends with 2.
+//     and its parent's id to "<its own path>.parent" (so that a test sees
+//     how and by whom a copy of it was started) and ends with 2.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -75,8 +76,8 @@ int WriteWords(int argc, wchar_t** argv) {
 }
 
 // Writes the id of the process that started it (as decimal digits) to the
-// file argv[2]: shows whose child a program was started as.
-int WriteParent(wchar_t** argv) {
+// file `path`: shows whose child a program was started as.
+int WriteParentId(const std::wstring& path) {
   DWORD parent = 0;
   HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (processes == INVALID_HANDLE_VALUE) return 4;
@@ -87,7 +88,7 @@ int WriteParent(wchar_t** argv) {
   }
   CloseHandle(processes);
   const std::string text = std::to_string(parent);
-  HANDLE file = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 5;
   DWORD written = 0;
   BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -108,6 +109,7 @@ int RecordArguments(int argc, wchar_t** argv) {
     WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     CloseHandle(file);
   }
+  WriteParentId(std::wstring(self) + L".parent");
   return 2;
 }
 
@@ -116,7 +118,7 @@ int RecordArguments(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 4 && std::wcscmp(argv[1], L"wait") == 0) return WaitUntilEnded(argc, argv);
   if (argc >= 3 && std::wcscmp(argv[1], L"write") == 0) return WriteWords(argc, argv);
-  if (argc >= 3 && std::wcscmp(argv[1], L"parent") == 0) return WriteParent(argv);
+  if (argc >= 3 && std::wcscmp(argv[1], L"parent") == 0) return WriteParentId(argv[2]);
   if (argc >= 4 && std::wcscmp(argv[1], L"shell") == 0) return BeShell(argv);
   return RecordArguments(argc, argv);
 }
