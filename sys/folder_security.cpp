@@ -84,6 +84,14 @@ FolderTrust InspectFolder(const std::wstring& path) {
   return HasTrustedOwner(handle.get()) ? FolderTrust::Trusted : FolderTrust::Untrusted;
 }
 
+FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl) {
+  const FolderTrust trust = InspectFolder(path);
+  if (trust != FolderTrust::Missing) return trust;
+  const bool made = sddl ? CreateFolderWithRights(path, sddl) : CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+  if (made) return FolderTrust::Trusted;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? InspectFolder(path) : FolderTrust::Missing;
+}
+
 std::wstring RandomHexText(size_t bytes) {
   std::vector<unsigned char> random(bytes);
   if (!RtlGenRandom(random.data(), static_cast<ULONG>(random.size()))) return L"";

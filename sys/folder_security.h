@@ -35,6 +35,11 @@ enum class FolderTrust {
 // Looks at `path` itself, never following a link at its end.
 FolderTrust InspectFolder(const std::wstring& path);
 
+// The folder at `path`, made when missing (with the rights `sddl` describes,
+// or the parent's when null) and judged by InspectFolder when it was there
+// already or someone made it in the meantime. Missing: it could not be made.
+FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl = nullptr);
+
 // `bytes` random bytes from the system's generator as lowercase hex: for
 // names that another user cannot guess in advance. Empty when the generator
 // fails.

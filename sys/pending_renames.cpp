@@ -17,9 +17,7 @@ bool IsInside(const std::wstring& recorded, const std::wstring& folder) {
   std::wstring path = recorded;
   if (path.compare(0, 4, kNtPrefix) == 0) path.erase(0, 4);
   while (!path.empty() && path.back() == L'\\') path.pop_back();
-  if (path.size() < folder.size()) return false;
-  if (path.size() > folder.size() && path[folder.size()] != L'\\') return false;
-  return IsSamePath(path.substr(0, folder.size()), folder);
+  return IsSamePath(path, folder) || IsPathBelow(path, folder);
 }
 
 }  // namespace

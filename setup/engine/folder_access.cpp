@@ -102,12 +102,9 @@ FolderGrant MakeFolders(const std::wstring& base, const std::wstring& relative, 
     if (end == std::wstring::npos) end = relative.size();
     if (end > start) {
       folder += L"\\" + relative.substr(start, end - start);
-      FolderTrust trust = InspectFolder(folder);
-      if (trust == FolderTrust::Missing) {
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderGrant::Failed;
-        trust = InspectFolder(folder);
-      }
-      if (trust != FolderTrust::Trusted) return trust == FolderTrust::Missing ? FolderGrant::Failed : FolderGrant::Refused;
+      const FolderTrust trust = MakeOrInspectFolder(folder);
+      if (trust == FolderTrust::Missing) return FolderGrant::Failed;
+      if (trust != FolderTrust::Trusted) return FolderGrant::Refused;
     }
     start = end + 1;
   }

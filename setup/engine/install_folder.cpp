@@ -61,16 +61,9 @@ FolderReadiness PrepareInstallFolder(const std::wstring& folder) {
   for (size_t i = 0; i < components.size(); ++i) {
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     path += components[i];
-    FolderTrust trust = InspectFolder(path);
-    if (trust == FolderTrust::Missing) {
-      const bool productFolder = i + 2 >= components.size();
-      const bool made = productFolder ? CreateFolderWithRights(path, kProgramFolderSddl)
-                                      : CreateDirectoryW(path.c_str(), nullptr) != FALSE;
-      if (made) continue;
-      // Someone made it in the meantime: it is judged as any existing one.
-      if (GetLastError() != ERROR_ALREADY_EXISTS) return FolderReadiness::NotCreatable;
-      trust = InspectFolder(path);
-    }
+    const bool productFolder = i + 2 >= components.size();
+    const FolderTrust trust = MakeOrInspectFolder(path, productFolder ? kProgramFolderSddl : nullptr);
+    if (trust == FolderTrust::Missing) return FolderReadiness::NotCreatable;
     if (trust != FolderTrust::Trusted) return FolderReadiness::NotTrusted;
   }
   return FolderReadiness::Ready;

@@ -3,6 +3,8 @@
 #include <tlhelp32.h>
 #include <shlwapi.h>
 
+#include <vector>
+
 #include "setup/engine/removal_scope.h"
 #include "sys/path_compare.h"
 #include "sys/unique_handle.h"
@@ -54,12 +56,6 @@ void ForEachProcess(Visit visit) {
        more = Process32NextW(processes.get(), &process)) {
     if (!visit(process)) return;
   }
-}
-
-// True when `path` lies below `folder` (full, without a trailing backslash).
-bool IsInsideFolder(const std::wstring& path, const std::wstring& folder) {
-  return path.size() > folder.size() + 1 && (path[folder.size()] == L'\\' || path[folder.size()] == L'/') &&
-         IsSamePath(path.substr(0, folder.size()), folder);
 }
 
 }  // namespace
@@ -124,18 +120,24 @@ bool EndProcessesUsingFile(const std::wstring& path) {
 void EndEmulatorProcesses(const std::wstring& emulatorFolder) {
   const std::wstring folder = RemovalScope(emulatorFolder).Folder();
   if (folder.empty()) return;
+  // One look at the process list finds them all (usually none runs); they
+  // are then ended name by name, in the list's order.
+  constexpr size_t kNames = sizeof kEmulatorProcessNames / sizeof kEmulatorProcessNames[0];
+  std::vector<DWORD> found[kNames];
   const DWORD self = GetCurrentProcessId();
-  for (const wchar_t* name : kEmulatorProcessNames) {
+  ForEachProcess([&](const PROCESSENTRY32W& process) {
+    for (size_t i = 0; i < kNames; ++i) {
+      if (process.th32ProcessID != self && EqualsIgnoringAsciiCase(process.szExeFile, kEmulatorProcessNames[i]))
+        found[i].push_back(process.th32ProcessID);
+    }
+    return true;
+  });
+  for (const std::vector<DWORD>& processIds : found) {
     bool ended = false;
-    ForEachProcess([&](const PROCESSENTRY32W& process) {
-      if (process.th32ProcessID == self || !EqualsIgnoringAsciiCase(process.szExeFile, name)) return true;
-      UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                                      process.th32ProcessID));
-      if (handle && IsInsideFolder(ProgramPathOf(handle.get()), folder) && TerminateProcess(handle.get(), 0)) {
-        ended = true;
-      }
-      return true;
-    });
+    for (DWORD processId : processIds) {
+      UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, processId));
+      if (handle && IsPathBelow(ProgramPathOf(handle.get()), folder) && TerminateProcess(handle.get(), 0)) ended = true;
+    }
     if (ended) Sleep(kPauseAfterEmulatorEnded);  // lets the ended programs release their files
   }
 }

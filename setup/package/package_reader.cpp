@@ -106,18 +106,16 @@ bool ReadPackageConfigText(const std::wstring& path, std::string& text) {
   return file && ReadConfigText(file.get(), text);
 }
 
-bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
-  settings = PackageSettings{};
-  settings.theme = kDefaultTheme;
-  std::string text;
-  return ReadPackageConfigText(path, text) && ParsePackageText(text, settings, config);
-}
-
 bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config) {
   settings = PackageSettings{};
   settings.theme = kDefaultTheme;
   std::string text;
-  return ReadConfigText(file, text) && ParsePackageText(text, settings, config);
+  return file != INVALID_HANDLE_VALUE && ReadConfigText(file, text) && ParsePackageText(text, settings, config);
+}
+
+bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Value& config) {
+  UniqueFile file = OpenForReading(path);
+  return ReadPackage(file.get(), settings, config);
 }
 
 UniqueFile OpenPackageHeld(const std::wstring& path) { return OpenForReading(path, Hold::kContentsAndName); }
