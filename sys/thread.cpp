@@ -58,6 +58,13 @@ void CHThread::Terminate() {
   CloseThreadHandle();
 }
 
+void CHThread::Wait() {
+  if (!thread_) return;
+  WaitForSingleObject(thread_, INFINITE);
+  InterlockedExchange(&running_, 0);
+  CloseThreadHandle();
+}
+
 void CHThread::WaitWithMessages() {
   if (!thread_) return;
   for (;;) {

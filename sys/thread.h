@@ -29,6 +29,8 @@ class CHThread {
   // messages. A WM_QUIT during the wait ends the worker forcibly and is posted
   // again (code 0) so that the outer message loop ends too.
   void WaitWithMessages();
+  // Waits for the thread's end, for a thread that has no windows to serve.
+  void Wait();
 
   bool IsRunning() const;
   void* GetData() const { return data_; }
