@@ -53,3 +53,8 @@ class CHThread {
   PlainFunction plain_ = nullptr;
   Body body_;
 };
+
+// Runs `body` on a thread of its own that nobody waits for: it ends by
+// itself, and may outlive its caller. False when no thread could be had
+// (`body` is not run then).
+bool StartDetachedThread(std::function<void()> body);
