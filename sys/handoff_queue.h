@@ -7,7 +7,8 @@
 // A side waits only when it must, and a wait is the only time it makes a
 // system call: the producer when the queue is full (and then until it has
 // drained to half, so that it is not woken for every item taken), the
-// consumer when the queue is empty.
+// consumer when the queue is empty (and then, when asked for, until a batch
+// of items has come, so that it is not woken for every item either).
 
 #include <windows.h>
 
@@ -21,8 +22,11 @@
 template <typename Item>
 class HandoffQueue {
  public:
-  explicit HandoffQueue(size_t byteBudget)
+  // `wakeBatch`: the items a waiting consumer is woken for (or fewer, when
+  // the producer has closed the queue or waits itself).
+  explicit HandoffQueue(size_t byteBudget, size_t wakeBatch = 1)
       : budget_(byteBudget),
+        wakeBatch_(wakeBatch),
         spaceFreed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
         itemAdded_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   HandoffQueue(const HandoffQueue&) = delete;
@@ -38,12 +42,13 @@ class HandoffQueue {
     CHLockGuard guard(lock_);
     while (!cancelled_ && !items_.empty() && held_ + bytes > budget_) {
       producerWaits_ = true;
+      WakeConsumer(true);
       WaitOutside(spaceFreed_.get());
     }
     if (cancelled_) return false;
     items_.emplace_back(std::move(item), bytes);
     held_ += bytes;
-    WakeConsumer();
+    WakeConsumer(items_.size() >= wakeBatch_);
     return true;
   }
 
@@ -51,7 +56,7 @@ class HandoffQueue {
   void Close() {
     CHLockGuard guard(lock_);
     closed_ = true;
-    WakeConsumer();
+    WakeConsumer(true);
   }
 
   // Consumer: takes the next item, waiting for one. False once the queue is
@@ -90,13 +95,14 @@ class HandoffQueue {
     WaitForSingleObject(event, INFINITE);
     lock_.Enter();
   }
-  void WakeConsumer() {
-    if (!consumerWaits_) return;
+  void WakeConsumer(bool now) {
+    if (!consumerWaits_ || !now) return;
     consumerWaits_ = false;
     SetEvent(itemAdded_.get());
   }
 
   const size_t budget_;
+  const size_t wakeBatch_;
   CHLock lock_;
   std::deque<std::pair<Item, size_t>> items_;
   size_t held_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -29,8 +30,8 @@ constexpr DWORD kNameBufferSize = 1024;
 // and at most this many bytes of them wait in between: enough for the
 // inflating side to run a few files ahead, little enough to keep the
 // memory flat for any size of product.
-constexpr unsigned kPieceSize = 256 * 1024;
-constexpr size_t kQueuedBytes = 1024 * 1024;
+constexpr unsigned kPieceSize = 128 * 1024;
+constexpr size_t kQueuedBytes = 512 * 1024;
 constexpr size_t kPieceOverhead = 256;  // what a queued piece holds besides its data
 constexpr DWORD kPauseAfterEnding = 1000;
 constexpr unsigned long kEncryptedFlag = 1u << 0;
@@ -125,9 +126,6 @@ UniqueFile CreateTarget(const std::wstring& path, DWORD disposition) {
 // is kept (see KeptFiles) until the whole install has succeeded, never
 // truncated in place.
 UniqueFile OpenTarget(const std::wstring& path, const std::wstring& folder, KeptFiles& kept) {
-  // A new file, the usual case, in one call: anything already at the path
-  // makes it fail and takes the careful way below.
-  if (UniqueFile file = CreateTarget(path, CREATE_NEW)) return file;
   if (!FileOrFolderExists(path)) {
     if (UniqueFile file = CreateTarget(path, CREATE_ALWAYS)) return file;
   }
@@ -205,11 +203,51 @@ enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kChecksum };
 // One piece of the archive as the writing side gets it, in archive order: an
 // entry's first piece carries its checked record, its last piece how its data
 // ended (a folder's only piece is both).
+// The bytes of a piece, from the extraction's own heap: when the extraction
+// ends, that heap goes whole with every page it took, instead of leaving them
+// to the process for the rest of the install.
+class PieceBytes {
+ public:
+  PieceBytes() = default;
+  PieceBytes(HANDLE heap, size_t size) : heap_(heap), size_(size) {
+    if (size == 0) return;
+    bytes_ = static_cast<char*>(HeapAlloc(heap, 0, size));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  ~PieceBytes() { Free(); }
+  PieceBytes(PieceBytes&& other) noexcept { *this = std::move(other); }
+  PieceBytes& operator=(PieceBytes&& other) noexcept {
+    if (this != &other) {
+      Free();
+      heap_ = other.heap_;
+      bytes_ = std::exchange(other.bytes_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+
+  char* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Fewer bytes than allocated are used.
+  void Shorten(size_t size) { size_ = std::min(size, size_); }
+
+ private:
+  void Free() {
+    if (bytes_) HeapFree(heap_, 0, bytes_);
+    bytes_ = nullptr;
+    size_ = 0;
+  }
+  HANDLE heap_ = nullptr;
+  char* bytes_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct InflatedPiece {
   bool first = false;
   CheckedEntry entry;
   DataEnd end = DataEnd::kNotYet;
-  std::vector<char> data;
+  PieceBytes data;
 };
 
 // Walks the entries in archive order and inflates their data, piece by
@@ -218,7 +256,7 @@ struct InflatedPiece {
 // directory, or a failure to advance in it, ends the walk.
 class EntryInflater {
  public:
-  explicit EntryInflater(unzFile zip) : zip_(zip) {}
+  EntryInflater(unzFile zip, HANDLE heap) : zip_(zip), heap_(heap) {}
   ~EntryInflater() { Stop(); }
   EntryInflater(const EntryInflater&) = delete;
   EntryInflater& operator=(const EntryInflater&) = delete;
@@ -253,16 +291,17 @@ class EntryInflater {
       left_ = piece.entry.size;
     }
     // The reader never gives more than the entry's recorded size.
-    piece.data.resize(static_cast<size_t>(std::min<uint64_t>(left_, kPieceSize)));
-    const int read = piece.data.empty() ? 0 : unzReadCurrentFile(zip_, piece.data.data(), static_cast<unsigned>(piece.data.size()));
+    piece.data = PieceBytes(heap_, static_cast<size_t>(std::min<uint64_t>(left_, kPieceSize)));
+    const int read =
+        piece.data.empty() ? 0 : unzReadCurrentFile(zip_, piece.data.data(), static_cast<unsigned>(piece.data.size()));
     if (read < 0) {
-      piece.data.clear();
+      piece.data = PieceBytes();
       piece.end = DataEnd::kDamaged;
       Stop();
       done_ = true;
       return true;
     }
-    piece.data.resize(static_cast<size_t>(read));
+    piece.data.Shorten(static_cast<size_t>(read));
     left_ -= static_cast<uint64_t>(read);
     if (read == 0 || unzeof(zip_)) {
       // The check sum of the whole entry is known only when it is closed.
@@ -282,6 +321,7 @@ class EntryInflater {
 
  private:
   unzFile zip_;
+  HANDLE heap_;
   bool started_ = false;
   bool inEntry_ = false;
   bool done_ = false;
@@ -321,6 +361,52 @@ bool CreateFolder(const std::wstring& path, InstallManifest& manifest, IRunLog& 
   }
   return true;
 }
+
+// Closes the written files on a thread of its own: closing a file is a good
+// part of what it costs, and nothing that follows in the archive waits for
+// it. Drain waits until every file handed over is closed, for whatever looks
+// at the files already written (one that is there already, a rollback).
+class FileCloser {
+ public:
+  FileCloser() = default;
+  ~FileCloser() { Drain(); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+  void Close(UniqueFile file) {
+    if (!queue_ && !Start()) return;  // closed here, as `file` goes
+    queue_->Push(std::move(file), 1);
+  }
+
+  void Drain() {
+    if (!queue_) return;
+    queue_->Close();
+    thread_.Wait();
+    queue_.reset();
+  }
+
+ private:
+  // At most this many files wait to be closed; the thread is woken for a
+  // batch of them at a time.
+  static constexpr size_t kWaiting = 64;
+  static constexpr size_t kBatch = 16;
+
+  bool Start() {
+    auto queue = std::make_unique<HandoffQueue<UniqueFile>>(kWaiting, kBatch);
+    HandoffQueue<UniqueFile>* waiting = queue.get();
+    if (!queue->Ready() || !thread_.Start([waiting](CHThread*) {
+          UniqueFile file;
+          while (waiting->Pop(file)) file.reset();
+        })) {
+      return false;
+    }
+    queue_ = std::move(queue);
+    return true;
+  }
+
+  std::unique_ptr<HandoffQueue<UniqueFile>> queue_;
+  CHThread thread_;
+};
 
 // Writes the pieces into the installation folder as they come, recording
 // every file and folder it creates.
@@ -379,7 +465,14 @@ class EntryWriter {
       problem_ = L"damaged: its data do not open";
       return false;
     }
-    file_ = OpenTarget(path_, folder_, kept_);
+    // A new file, the usual case, in one call; anything already at the path
+    // makes that fail and takes the careful way, once the files written
+    // before are closed.
+    file_ = CreateTarget(path_, CREATE_NEW);
+    if (!file_) {
+      closer_.Drain();
+      file_ = OpenTarget(path_, folder_, kept_);
+    }
     if (!file_) {
       problem_ = L"its file could not be written";
       log_.FileFailed(FileAction::kWrite, path_, GetLastError());
@@ -390,7 +483,11 @@ class EntryWriter {
 
   // Closes the entry's file; a file that is not complete goes again.
   bool Finish(bool complete) {
-    file_.reset();
+    if (complete) {
+      closer_.Close(std::move(file_));
+    } else {
+      file_.reset();
+    }
     // A ".old" copy of this run is kept until the install has succeeded; one
     // that an earlier attempt left goes now.
     std::wstring& aside = MovedAsideSlot();
@@ -432,6 +529,7 @@ class EntryWriter {
   std::wstring path_;
   std::wstring problem_;
   UniqueFile file_;
+  FileCloser closer_;  // after file_: drained before anything else goes
 };
 
 }  // namespace
@@ -490,12 +588,16 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
   if (!zip_) return empty_;
   const bool ok = ExtractEntries(folder, manifest, kept);
   unzCloseCurrentFile(zip_);
+  // The read-ahead windows are of no more use, and the rest of the install
+  // may use their memory.
+  for (Range::Window& window : range_.windows) window = Range::Window();
   if (!ok) RollBackExtraction(manifest, log_);
   return ok;
 }
 
 bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
-  EntryInflater inflater(zip_);
+  const UniqueAny<HANDLE, &HeapDestroy> ownHeap(HeapCreate(0, 0, 0));
+  EntryInflater inflater(zip_, ownHeap ? ownHeap.get() : GetProcessHeap());
   EntryWriter writer(folder, manifest, kept, log_);
   InflatedPiece piece;
   bool ok = true;

@@ -1,5 +1,6 @@
 #include "setup/package/payload_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "setup/package/pe_image.h"
@@ -81,7 +82,11 @@ std::optional<std::string_view> LocateConfig(std::string_view image) {
 }
 
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText) {
-  std::string out(installer.substr(0, payloadOffset));
+  std::string out;
+  // Made once at its full size: growing it would copy the image and hold
+  // both copies at once.
+  out.reserve(std::min<size_t>(installer.size(), payloadOffset) + 4 + configText.size());
+  out.append(installer.substr(0, payloadOffset));
   // A signature appended to a signed installer is not copied, so the copy
   // must not claim one.
   pe::DropCertificateTable(out);
