@@ -4,11 +4,12 @@
 // producer never runs far ahead of a slow consumer and the memory stays flat
 // however much passes through.
 //
-// A side waits only when it must, and a wait is the only time it makes a
-// system call: the producer when the queue is full (and then until it has
+// A side waits only when it must, and is woken only when there is reason:
+// the producer when the queue is full (and then until it has
 // drained to half, so that it is not woken for every item taken), the
 // consumer when the queue is empty (and then, when asked for, until a batch
-// of items has come, so that it is not woken for every item either).
+// of items or half the budget has come, so that it is not woken for every
+// item either).
 
 #include <windows.h>
 
@@ -17,23 +18,16 @@
 #include <utility>
 
 #include "sys/lock.h"
-#include "sys/unique_handle.h"
 
 template <typename Item>
 class HandoffQueue {
  public:
   // `wakeBatch`: the items a waiting consumer is woken for (or fewer, when
-  // the producer has closed the queue or waits itself).
-  explicit HandoffQueue(size_t byteBudget, size_t wakeBatch = 1)
-      : budget_(byteBudget),
-        wakeBatch_(wakeBatch),
-        spaceFreed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-        itemAdded_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  // they hold half the budget, or the producer has closed the queue or waits
+  // itself).
+  explicit HandoffQueue(size_t byteBudget, size_t wakeBatch = 1) : budget_(byteBudget), wakeBatch_(wakeBatch) {}
   HandoffQueue(const HandoffQueue&) = delete;
   HandoffQueue& operator=(const HandoffQueue&) = delete;
-
-  // False when the queue could not be set up; then it must not be used.
-  bool Ready() const { return spaceFreed_.valid() && itemAdded_.valid(); }
 
   // Producer: adds `item`, which holds `bytes`. Waits while that would pass
   // the budget (an empty queue takes an item of any size). False when the
@@ -43,12 +37,12 @@ class HandoffQueue {
     while (!cancelled_ && !items_.empty() && held_ + bytes > budget_) {
       producerWaits_ = true;
       WakeConsumer(true);
-      WaitOutside(spaceFreed_.get());
+      lock_.SleepOn(spaceFreed_);
     }
     if (cancelled_) return false;
     items_.emplace_back(std::move(item), bytes);
     held_ += bytes;
-    WakeConsumer(items_.size() >= wakeBatch_);
+    WakeConsumer(items_.size() >= wakeBatch_ || held_ >= budget_ / 2);
     return true;
   }
 
@@ -65,7 +59,7 @@ class HandoffQueue {
     CHLockGuard guard(lock_);
     while (!cancelled_ && items_.empty() && !closed_) {
       consumerWaits_ = true;
-      WaitOutside(itemAdded_.get());
+      lock_.SleepOn(itemAdded_);
     }
     if (cancelled_ || items_.empty()) return false;
     item = std::move(items_.front().first);
@@ -73,7 +67,7 @@ class HandoffQueue {
     items_.pop_front();
     if (producerWaits_ && held_ <= budget_ / 2) {
       producerWaits_ = false;
-      SetEvent(spaceFreed_.get());
+      WakeConditionVariable(&spaceFreed_);
     }
     return true;
   }
@@ -85,20 +79,14 @@ class HandoffQueue {
     cancelled_ = true;
     items_.clear();
     held_ = 0;
-    SetEvent(spaceFreed_.get());
+    WakeConditionVariable(&spaceFreed_);
   }
 
  private:
-  // Called with the lock held; waits for `event` without it.
-  void WaitOutside(HANDLE event) {
-    lock_.Leave();
-    WaitForSingleObject(event, INFINITE);
-    lock_.Enter();
-  }
   void WakeConsumer(bool now) {
     if (!consumerWaits_ || !now) return;
     consumerWaits_ = false;
-    SetEvent(itemAdded_.get());
+    WakeConditionVariable(&itemAdded_);
   }
 
   const size_t budget_;
@@ -110,6 +98,6 @@ class HandoffQueue {
   bool cancelled_ = false;
   bool producerWaits_ = false;
   bool consumerWaits_ = false;
-  UniqueHandle spaceFreed_;  // auto-reset: set for a producer that waits
-  UniqueHandle itemAdded_;   // auto-reset: set for a consumer that waits
+  CONDITION_VARIABLE spaceFreed_ = CONDITION_VARIABLE_INIT;  // for a producer that waits
+  CONDITION_VARIABLE itemAdded_ = CONDITION_VARIABLE_INIT;   // for a consumer that waits
 };

@@ -33,6 +33,10 @@ constexpr DWORD kNameBufferSize = 1024;
 constexpr unsigned kPieceSize = 128 * 1024;
 constexpr size_t kQueuedBytes = 512 * 1024;
 constexpr size_t kPieceOverhead = 256;  // what a queued piece holds besides its data
+// A writer that waits for pieces is woken for this many (or for half the
+// bytes above): a wake-up is a system call and a switch of threads, which
+// for every piece of a large file would cost more than inflating it.
+constexpr size_t kWakeBatch = 32;
 constexpr DWORD kPauseAfterEnding = 1000;
 constexpr unsigned long kEncryptedFlag = 1u << 0;
 constexpr unsigned long kUtf8NamesFlag = 1u << 11;
@@ -394,7 +398,7 @@ class FileCloser {
   bool Start() {
     auto queue = std::make_unique<HandoffQueue<UniqueFile>>(kWaiting, kBatch);
     HandoffQueue<UniqueFile>* waiting = queue.get();
-    if (!queue->Ready() || !thread_.Start([waiting](CHThread*) {
+    if (!thread_.Start([waiting](CHThread*) {
           UniqueFile file;
           while (waiting->Pop(file)) file.reset();
         })) {
@@ -607,9 +611,9 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
   // writer in archive order, so what is recorded, and where a failure stops,
   // is the same as one thread doing both in turn (which is what happens
   // when no thread can be had).
-  HandoffQueue<InflatedPiece> queue(kQueuedBytes);
+  HandoffQueue<InflatedPiece> queue(kQueuedBytes, kWakeBatch);
   CHThread reader;
-  const bool threaded = queue.Ready() && reader.Start([&inflater, &queue](CHThread*) {
+  const bool threaded = reader.Start([&inflater, &queue](CHThread*) {
     InflatedPiece next;
     while (inflater.Next(next)) {
       const size_t bytes = next.data.size() + next.entry.name.size() * sizeof(wchar_t) + kPieceOverhead;

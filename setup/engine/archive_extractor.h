@@ -52,7 +52,7 @@ class ProductArchive {
   // position and windows of the file read ahead (one for the directory, one
   // for the entries' data).
   struct Range {
-    static constexpr uint32_t kWindowSize = 128 * 1024;
+    static constexpr uint32_t kWindowSize = 256 * 1024;
     static constexpr int kWindows = 2;
     struct Window {
       uint64_t start = 0;

@@ -27,7 +27,6 @@ TEST(HandoffQueue, ItemsPassInOrderWithinTheBudget) {
                {"one item over the budget at a time", 10, 4, 3}};
   for (const Case& c : cases) {
     HandoffQueue<std::string> queue(c.budget, c.batch);
-    ASSERT_TRUE(queue.Ready()) << c.what;
     // Counted before each Push: never behind what the consumer has taken.
     std::atomic<size_t> offered{0}, popped{0}, mostWaiting{0};
     constexpr size_t kItems = 2000;
