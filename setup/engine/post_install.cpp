@@ -113,8 +113,12 @@ std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder +
 
 bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long channel, const std::string& image,
                       uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept, IRunLog& log) {
+  // The configuration text goes straight into the image: with thousands of
+  // files it is long, and is not held twice.
   const std::string bytes = payload::BuildUninstallerImage(
-      image, payloadOffset, UninstallerConfigText(manifest, package, job.installFolder, static_cast<int>(channel)));
+      image, payloadOffset, UninstallerConfigTextBound(manifest), [&](std::string& out) {
+        AppendUninstallerConfigText(out, manifest, package, job.installFolder, static_cast<int>(channel));
+      });
   const std::wstring path = UninstallerPath(job);
   if (bytes.empty()) return false;
   // An older uninstaller there is kept until this one is in place for good.

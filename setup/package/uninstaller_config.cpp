@@ -89,8 +89,13 @@ size_t ListTextBound(const std::vector<std::wstring>& paths) {
 
 }  // namespace
 
-std::string UninstallerConfigText(const InstallManifest& manifest, const PackageConfig& package,
-                                  const std::wstring& installFolder, int channel) {
+size_t UninstallerConfigTextBound(const InstallManifest& manifest) {
+  constexpr size_t kRest = 64 * 1024;  // the root, the shortcuts, the commands
+  return kRest + ListTextBound(manifest.Files()) + ListTextBound(manifest.Folders());
+}
+
+void AppendUninstallerConfigText(std::string& out, const InstallManifest& manifest, const PackageConfig& package,
+                                 const std::wstring& installFolder, int channel) {
   // The rest of the configuration as the writer makes it, with empty lists;
   // its members are in key order, so "channel" (a number) comes first and
   // the first empty "files" and "folders" lists are the configuration's own.
@@ -101,18 +106,24 @@ std::string UninstallerConfigText(const InstallManifest& manifest, const Package
   const size_t foldersAt = rest.find(folders);
   if (rest.compare(0, 11, "{\"channel\":") != 0 || filesAt == std::string::npos || foldersAt == std::string::npos ||
       foldersAt < filesAt) {
-    return WriteCompactJson(BuildUninstallerConfig(manifest, package, installFolder, channel));
+    out += WriteCompactJson(BuildUninstallerConfig(manifest, package, installFolder, channel));
+    return;
   }
+  const size_t filesEnd = filesAt + files.size() - 2, foldersEnd = foldersAt + folders.size() - 2;
+  out.append(rest, 0, filesEnd);
+  AppendEncodedListText(manifest.Files(), out);
+  out.append(rest, filesEnd + 2, foldersEnd - filesEnd - 2);
+  AppendEncodedListText(manifest.Folders(), out);
+  out.append(rest, foldersEnd + 2, std::string::npos);
+}
+
+std::string UninstallerConfigText(const InstallManifest& manifest, const PackageConfig& package,
+                                  const std::wstring& installFolder, int channel) {
   // Made once with room for the lists (what stays unused of it is never
   // touched): growing it would copy it and hold both copies at once.
   std::string text;
-  text.reserve(rest.size() + ListTextBound(manifest.Files()) + ListTextBound(manifest.Folders()));
-  const size_t filesEnd = filesAt + files.size() - 2, foldersEnd = foldersAt + folders.size() - 2;
-  text.append(rest, 0, filesEnd);
-  AppendEncodedListText(manifest.Files(), text);
-  text.append(rest, filesEnd + 2, foldersEnd - filesEnd - 2);
-  AppendEncodedListText(manifest.Folders(), text);
-  text.append(rest, foldersEnd + 2, std::string::npos);
+  text.reserve(UninstallerConfigTextBound(manifest));
+  AppendUninstallerConfigText(text, manifest, package, installFolder, channel);
   return text;
 }
 

@@ -54,6 +54,11 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Packag
 // twice more while the uninstaller is written.
 std::string UninstallerConfigText(const InstallManifest& manifest, const PackageConfig& package,
                                   const std::wstring& installFolder, int channel);
+// The same text appended to `out`, and about the most it takes (the lists at
+// their longest and room for the rest; a longer text still fits).
+void AppendUninstallerConfigText(std::string& out, const InstallManifest& manifest, const PackageConfig& package,
+                                 const std::wstring& installFolder, int channel);
+size_t UninstallerConfigTextBound(const InstallManifest& manifest);
 
 // The configuration of an uninstaller file: the JSON object of its payload.
 // False when the file cannot be read, its payload offsets are out of range or

@@ -63,9 +63,12 @@ TEST(UninstallerConfigText, IsTheWritersTextOfTheWholeConfiguration) {
     Json::Value package;
     ASSERT_TRUE(ParseJson(c.package, package)) << c.what;
     const PackageConfig config = ReadPackageConfig(package);
-    EXPECT_EQ(UninstallerConfigText(manifest, config, L"C:\\P", 28012),
-              WriteCompactJson(BuildUninstallerConfig(manifest, config, L"C:\\P", 28012)))
-        << c.what;
+    const std::string expected = WriteCompactJson(BuildUninstallerConfig(manifest, config, L"C:\\P", 28012));
+    EXPECT_EQ(UninstallerConfigText(manifest, config, L"C:\\P", 28012), expected) << c.what;
+    std::string appended = "head";
+    AppendUninstallerConfigText(appended, manifest, config, L"C:\\P", 28012);
+    EXPECT_EQ(appended, "head" + expected) << c.what;
+    EXPECT_LE(expected.size(), UninstallerConfigTextBound(manifest)) << c.what;
   }
 }
 
