@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "setup/package/install_paths.h"
@@ -17,6 +19,7 @@
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/handoff_queue.h"
+#include "sys/lock.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
 #include "sys/thread.h"
@@ -207,16 +210,60 @@ enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kChecksum };
 // One piece of the archive as the writing side gets it, in archive order: an
 // entry's first piece carries its checked record, its last piece how its data
 // ended (a folder's only piece is both).
-// The bytes of a piece, from the extraction's own heap: when the extraction
-// ends, that heap goes whole with every page it took, instead of leaving them
-// to the process for the rest of the install.
+// Where the pieces' bytes come from: the extraction's own heap, which goes
+// whole with every page it took when the extraction ends, instead of leaving
+// them to the process for the rest of the install. Full-size pieces (those
+// of a large file) are kept for the next ones: a block of that size would be
+// mapped and faulted in anew each time the heap gave it out, which for a
+// large product costs more than the copying.
+class PieceHeap {
+ public:
+  PieceHeap() = default;
+  ~PieceHeap() {
+    if (!heap_) {
+      for (char* bytes : spare_) HeapFree(GetProcessHeap(), 0, bytes);
+    }
+  }
+  PieceHeap(const PieceHeap&) = delete;
+  PieceHeap& operator=(const PieceHeap&) = delete;
+
+  char* Take(size_t size) {
+    if (size == kPieceSize) {
+      CHLockGuard guard(lock_);
+      if (!spare_.empty()) {
+        char* bytes = spare_.back();
+        spare_.pop_back();
+        return bytes;
+      }
+    }
+    char* bytes = static_cast<char*>(HeapAlloc(Heap(), 0, size));
+    if (!bytes) throw std::bad_alloc();
+    return bytes;
+  }
+
+  void Give(char* bytes, size_t size) {
+    if (size == kPieceSize) {
+      CHLockGuard guard(lock_);
+      spare_.push_back(bytes);
+      return;
+    }
+    HeapFree(Heap(), 0, bytes);
+  }
+
+ private:
+  HANDLE Heap() const { return heap_ ? heap_.get() : GetProcessHeap(); }
+
+  UniqueAny<HANDLE, &HeapDestroy> heap_{HeapCreate(0, 0, 0)};
+  CHLock lock_;
+  std::vector<char*> spare_;  // as many as full pieces were out at once
+};
+
+// The bytes of one piece.
 class PieceBytes {
  public:
   PieceBytes() = default;
-  PieceBytes(HANDLE heap, size_t size) : heap_(heap), size_(size) {
-    if (size == 0) return;
-    bytes_ = static_cast<char*>(HeapAlloc(heap, 0, size));
-    if (!bytes_) throw std::bad_alloc();
+  PieceBytes(PieceHeap& heap, size_t size) : heap_(&heap), size_(size), capacity_(size) {
+    if (size) bytes_ = heap.Take(size);
   }
   ~PieceBytes() { Free(); }
   PieceBytes(PieceBytes&& other) noexcept { *this = std::move(other); }
@@ -226,6 +273,7 @@ class PieceBytes {
       heap_ = other.heap_;
       bytes_ = std::exchange(other.bytes_, nullptr);
       size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
   }
@@ -238,13 +286,14 @@ class PieceBytes {
 
  private:
   void Free() {
-    if (bytes_) HeapFree(heap_, 0, bytes_);
+    if (bytes_) heap_->Give(bytes_, capacity_);
     bytes_ = nullptr;
-    size_ = 0;
+    size_ = capacity_ = 0;
   }
-  HANDLE heap_ = nullptr;
+  PieceHeap* heap_ = nullptr;
   char* bytes_ = nullptr;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 struct InflatedPiece {
@@ -260,7 +309,7 @@ struct InflatedPiece {
 // directory, or a failure to advance in it, ends the walk.
 class EntryInflater {
  public:
-  EntryInflater(unzFile zip, HANDLE heap) : zip_(zip), heap_(heap) {}
+  EntryInflater(unzFile zip, PieceHeap& heap) : zip_(zip), heap_(heap) {}
   ~EntryInflater() { Stop(); }
   EntryInflater(const EntryInflater&) = delete;
   EntryInflater& operator=(const EntryInflater&) = delete;
@@ -325,7 +374,7 @@ class EntryInflater {
 
  private:
   unzFile zip_;
-  HANDLE heap_;
+  PieceHeap& heap_;
   bool started_ = false;
   bool inEntry_ = false;
   bool done_ = false;
@@ -600,8 +649,8 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
 }
 
 bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
-  const UniqueAny<HANDLE, &HeapDestroy> ownHeap(HeapCreate(0, 0, 0));
-  EntryInflater inflater(zip_, ownHeap ? ownHeap.get() : GetProcessHeap());
+  PieceHeap pieceHeap;
+  EntryInflater inflater(zip_, pieceHeap);
   EntryWriter writer(folder, manifest, kept, log_);
   InflatedPiece piece;
   bool ok = true;
