@@ -5,38 +5,97 @@
 // owns copies of its inputs and a share of the result's slot, and its late
 // result is dropped, so the caller may go on (and end) at once.
 //
-// Built on a mutex and a condition variable rather than a packaged task: the
-// future machinery brings its error categories and exception transport into
-// the installer, about 50 KB of the stub for two calls.
+// On Windows it is built on a plain thread and an event rather than the
+// standard library's threads, mutexes and futures: those bring the POSIX
+// thread layer, the system error categories and the exception transport into
+// the installer, a good part of the stub for two calls. The build of the
+// tests for this machine (under the sanitizers) runs the same steps on the
+// standard library's threads.
 
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "sys/thread.h"
+#include "sys/unique_handle.h"
+#else
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
-#include <utility>
+#endif
+
+namespace bounded_call {
+
+#ifdef _WIN32
+// Set once, by the call's thread; waited for by the caller.
+class DoneSignal {
+ public:
+  bool Ready() const { return event_.valid(); }
+  void Set() { SetEvent(event_.get()); }
+  bool WaitFor(std::chrono::milliseconds limit) {
+    const long long ms = limit.count();
+    const DWORD waitMs = ms <= 0 ? 0 : ms >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
+    return WaitForSingleObject(event_.get(), waitMs) == WAIT_OBJECT_0;
+  }
+
+ private:
+  UniqueHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+inline bool StartDetached(std::function<void()> body) { return StartDetachedThread(std::move(body)); }
+#else
+class DoneSignal {
+ public:
+  bool Ready() const { return true; }
+  void Set() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = true;
+    done_.notify_all();
+  }
+  bool WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_.wait_for(lock, limit, [this] { return set_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool set_ = false;
+};
+
+inline bool StartDetached(std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+#endif
+
+}  // namespace bounded_call
 
 template <typename Result, typename Work>
 std::optional<Result> CallWithin(std::chrono::milliseconds limit, Work work) {
   struct Slot {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<Result> result;
+    bounded_call::DoneSignal done;
+    std::optional<Result> result;  // written before `done` is set, read only after
   };
   auto slot = std::make_shared<Slot>();
-  try {
-    std::thread([slot, work = std::move(work)]() mutable {
-      Result made = work();
-      std::lock_guard<std::mutex> lock(slot->mutex);
-      slot->result.emplace(std::move(made));
-      slot->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;  // no thread to be had: the call is not made
+  // No signal or no thread to be had: the call is not made.
+  if (!slot->done.Ready()) return std::nullopt;
+  if (!bounded_call::StartDetached([slot, work = std::move(work)]() mutable {
+        slot->result.emplace(work());
+        slot->done.Set();
+      })) {
+    return std::nullopt;
   }
-  std::unique_lock<std::mutex> lock(slot->mutex);
-  if (!slot->done.wait_for(lock, limit, [&] { return slot->result.has_value(); })) return std::nullopt;
+  if (!slot->done.WaitFor(limit)) return std::nullopt;
   return std::move(slot->result);
 }

@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 #include "net/http_agent.h"
 #include "net/machine_id.h"
@@ -13,6 +11,7 @@
 #include "net/report_text.h"
 #include "sys/conversion.h"
 #include "sys/json_text.h"
+#include "sys/thread.h"
 
 namespace {
 
@@ -84,15 +83,12 @@ void WarmUpReports() {
   static std::atomic<bool> started{false};
   StatsEndpoint endpoint;
   if (!FindStatsEndpoint(endpoint) || started.exchange(true)) return;
-  try {
-    std::thread([] {
-      GetMachineId();
-      std::string settings;
-      ReadUserProxySettings(settings);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the first report does it all itself.
-  }
+  // No thread to be had: the first report does it all itself.
+  StartDetachedThread([] {
+    GetMachineId();
+    std::string settings;
+    ReadUserProxySettings(settings);
+  });
 }
 
 ReportOutcome ReportEvent(long operation, long version, long channel, long lValue, const wchar_t* md5, long error) {

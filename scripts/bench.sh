@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
 # Benchmark (not a test): the quiet install and the quiet uninstall of a
-# reference product, ours against an NSIS installer of the same tree that does
-# the same post-install work, both of the same architecture under one Wine
-# prefix, timed in alternation (A B A B ...).
+# product, ours against an NSIS installer of the same tree that does the same
+# post-install work, both of the same architecture under one Wine prefix,
+# timed in alternation (A B A B ...).
 #
-#   scripts/bench.sh [pairs]      (default 7 pairs after one warm-up pair)
+#   scripts/bench.sh [pairs]                 the reference product (default 7 pairs)
+#   scripts/bench.sh --files N [--scale S]   a generated product of N files, S x 54 MB
+#   scripts/bench.sh --sweep                 107, 1,000 and 5,000 files at 54 MB and 4 x that
+#   (--pairs N sets the pairs of any of them; the sweep's default is 3)
 #
-# Prints the medians of the whole-process wall times, the ratio ours/NSIS,
-# the peak resident set of each process (Linux's accounting of the Wine
-# process, /usr/bin/time %M, the same for both sides) and the size of the
-# 32-bit Corvane.exe stub. Figures depend on the machine's load: run it on a
-# quiet machine, or compare only within one run.
+# Each point is one warm-up pair and then the pairs. Prints the medians of the
+# whole-process wall times, the ratio ours/NSIS, the peak resident set of each
+# process (Linux's accounting of the Wine process, /usr/bin/time %M, the same
+# for both sides) and the size of the 32-bit Corvane.exe stub; the sweep
+# prints one table of all its points. Figures depend on the machine's load:
+# run it on a quiet machine, or compare only within one run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-pairs=${1:-7}
+pairs=
+files=
+scale=
+sweep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --files) files=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
+    --sweep) sweep=1; shift ;;
+    --pairs) pairs=$2; shift 2 ;;
+    [0-9]*) pairs=$1; shift ;;
+    *) echo "usage: $0 [pairs] [--files N] [--scale S] [--sweep] [--pairs N]" >&2; exit 2 ;;
+  esac
+done
+if [ "$sweep" = 1 ]; then pairs=${pairs:-3}; else pairs=${pairs:-7}; fi
 bash "$here/bootstrap.sh" >/dev/null
 source "$here/env.sh"
 # A fresh clone builds both trees: the one that runs here and the 32-bit
@@ -27,10 +45,6 @@ work=$CORVANE_BUILD_DIR/bench
 drive_c=$WINEPREFIX/drive_c
 mkdir -p "$work"
 
-# --- The reference product: 149 entries (50 folders), ~54 MB installed,
-# ~42 MB compressed; a few large files and many small ones, incompressible
-# and compressible. Generated deterministically, once.
-product=$work/product
 # The writers stop reading once they have enough: the generators' broken pipes
 # are expected.
 random_bytes() { # seed count
@@ -43,7 +57,12 @@ text_bytes() { # seed count: log-like lines, compressing about 4:1
     echo "$words" | awk -v s="$1" '{ printf "%s level %d entry %s state=%d ok\n", s, NR % 97, $1, NR % 13 }'
   done || true) | head -c "$2"
 }
-if [ ! -f "$work/product.complete" ]; then
+# --- The reference product: 149 entries (50 folders), ~54 MB installed,
+# ~42 MB compressed; a few large files and many small ones, incompressible
+# and compressible. Generated deterministically, once.
+reference_product() { # folder
+  local product=$1 d s i
+  [ -f "$product.complete" ] && return
   rm -rf "$product" && mkdir -p "$product"
   random_bytes launcher 2400000 >"$product/ZanticGC.exe"
   for d in $(seq 1 8); do
@@ -66,8 +85,16 @@ if [ ! -f "$work/product.complete" ]; then
   for i in $(seq 1 2); do text_bytes "doc$i" 60000 >"$product/docs/readme$i.txt"; done
   for i in $(seq 1 3); do random_bytes "snd$i" 200000 >"$product/res/snd/sound$i.ogg"; done
   for i in $(seq 1 2); do text_bytes "ui$i" 40000 >"$product/res/ui/layout$i.json"; done
-  touch "$work/product.complete"
-fi
+  touch "$product.complete"
+}
+# --- The size axis: N files in about N * 3 / 50 folders, S x 54 MB
+# (scripts/bench_product.py), generated once per size.
+generated_product() { # folder files scale
+  [ -f "$1.complete" ] && return
+  rm -rf "$1"
+  python3 "$here/bench_product.py" "$1" "$2" "$3"
+  touch "$1.complete"
+}
 
 winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
 "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
@@ -90,33 +117,41 @@ cat >"$work/config.json" <<EOF
 EOF
 # Ours is the real quiet installer: a packed Corvane.exe /q, and the
 # unins000.exe /q it leaves (which copies itself to %TEMP%\ZanticGC, starts
-# the copy and waits for it). CORVANE_BENCH_OURS=engine-demo times the engine
-# demo (the same worker without the window) instead; CORVANE_BENCH_ENGINE_DEMO
-# names another engine-demo.exe to time (an older build, for before-and-after
-# figures).
+# the copy and waits for it). CORVANE_BENCH_STUB names another Corvane.exe
+# to time (an older build, for before-and-after figures).
+# CORVANE_BENCH_OURS=engine-demo times the engine demo (the same worker
+# without the window) instead; CORVANE_BENCH_ENGINE_DEMO names another
+# engine-demo.exe to time.
 ours_kind=${CORVANE_BENCH_OURS:-corvane}
-stub=$bin/Corvane.exe
+stub=${CORVANE_BENCH_STUB:-$bin/Corvane.exe}
 [ "$ours_kind" = corvane ] || stub=${CORVANE_BENCH_ENGINE_DEMO:-$bin/engine-demo.exe}
-rm -f "$work/ours-setup.exe"
-run_wine "$bin/corvane-pack.exe" pack --stub "$(winpath "$stub")" --config "$(winpath "$work/config.json")" \
-  --folder "$(winpath "$(cd "$product" && pwd)")" --out "$(winpath "$work/ours-setup.exe")" >/dev/null
-entries=$(find "$product" -mindepth 1 | wc -l)
-folders=$(find "$product" -mindepth 1 -type d | wc -l)
+# The packer for this machine writes the same bytes as the Windows one, in
+# a fraction of the time for a large product.
+native_pack=$CORVANE_BUILD_DIR/native/bin/corvane-pack
+pack_ours() { # product out
+  if [ -x "$native_pack" ]; then
+    "$native_pack" pack --stub "$stub" --config "$work/config.json" --folder "$1" --out "$2" >/dev/null
+  else
+    run_wine "$bin/corvane-pack.exe" pack --stub "$(winpath "$stub")" --config "$(winpath "$work/config.json")" \
+      --folder "$(winpath "$(cd "$1" && pwd)")" --out "$(winpath "$2")" >/dev/null
+  fi
+}
 
 # --- The NSIS installer of the same tree and the same post-install work.
 if [ "$CORVANE_RUN_ARCH" = x86_64 ]; then nsis_target=amd64-unicode; else nsis_target=x86-unicode; fi
-cat >"$work/bench.nsi" <<EOF
+pack_nsis() { # product out
+  cat >"$work/bench.nsi" <<EOF
 Unicode true
 Target $nsis_target
 SetCompressor zlib
 RequestExecutionLevel admin
 Name "Zantic NSIS"
-OutFile "$work/nsis-setup.exe"
+OutFile "$2"
 InstallDir "C:\\bench\\nsis"
 !define UNINST "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticNSIS"
 Section
   SetOutPath "\$INSTDIR"
-  File /r "$product/*"
+  File /r "$1/*"
   WriteUninstaller "\$INSTDIR\\uninstall.exe"
   WriteRegStr HKLM "\${UNINST}" "DisplayName" "Zantic NSIS"
   WriteRegStr HKLM "\${UNINST}" "DisplayIcon" "\$INSTDIR\\uninstall.exe"
@@ -141,7 +176,8 @@ Section Uninstall
   RMDir /r "\$INSTDIR"
 SectionEnd
 EOF
-makensis -V1 "$work/bench.nsi"
+  makensis -V1 "$work/bench.nsi"
+}
 
 ours_dir='C:\bench\ours'
 nsis_dir='C:\bench\nsis'
@@ -196,29 +232,90 @@ timed() { # file command...
   echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
 }
 
-rm -f "$work"/times-*
-for i in $(seq 0 "$pairs"); do
-  suffix=$([ "$i" = 0 ] && echo warmup || echo run)
-  remove_everything
-  timed "$work/times-ours-install-$suffix" "${ours_install[@]}"
-  [ -f "$ours_root_linux/unins000.exe" ] || { echo "our install left no unins000.exe" >&2; exit 1; }
-  timed "$work/times-ours-uninstall-$suffix" "${ours_uninstall[@]}"
-  remove_everything
-  timed "$work/times-nsis-install-$suffix" "${nsis_install[@]}"
-  [ -f "$drive_c/bench/nsis/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
-  timed "$work/times-nsis-uninstall-$suffix" "${nsis_uninstall[@]}"
-done
-remove_everything
-
 median() { # file column
   awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 maximum() { awk -v c="$2" '$c > m { m = $c } END { print m }' "$1"; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f s", ms / 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# Packs both installers of one product and times them: one warm-up pair,
+# then the pairs; the times go to $work/times-*-run.
+measure() { # product
+  local i suffix
+  pack_ours "$1" "$work/ours-setup.exe"
+  pack_nsis "$1" "$work/nsis-setup.exe"
+  rm -f "$work"/times-*
+  for i in $(seq 0 "$pairs"); do
+    suffix=$([ "$i" = 0 ] && echo warmup || echo run)
+    remove_everything
+    timed "$work/times-ours-install-$suffix" "${ours_install[@]}"
+    [ -f "$ours_root_linux/unins000.exe" ] || { echo "our install left no unins000.exe" >&2; exit 1; }
+    timed "$work/times-ours-uninstall-$suffix" "${ours_uninstall[@]}"
+    remove_everything
+    timed "$work/times-nsis-install-$suffix" "${nsis_install[@]}"
+    [ -f "$drive_c/bench/nsis/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
+    timed "$work/times-nsis-uninstall-$suffix" "${nsis_uninstall[@]}"
+  done
+  remove_everything
+}
+
+machine_line() {
+  echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)," \
+    "$(wine64 --version 2>/dev/null || "$CORVANE_WINE" --version), $(date -u '+%Y-%m-%d %H:%M UTC')"
+}
+stub_line() {
+  if [ -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
+    echo "Corvane.exe stub (32-bit, release, skin included): $(stat -c %s "$CORVANE_BUILD_DIR/bin/Corvane.exe") bytes"
+  else
+    echo "Corvane.exe stub (32-bit): not built (scripts/build.sh builds it)"
+  fi
+}
+
+if [ "$sweep" = 1 ]; then
+  rows=()
+  for s in 1 4; do
+    for n in 107 1000 5000; do
+      product=$work/product-$n-x$s
+      generated_product "$product" "$n" "$s"
+      measure "$product"
+      oi=$(median "$work/times-ours-install-run" 1)
+      ni=$(median "$work/times-nsis-install-run" 1)
+      ou=$(median "$work/times-ours-uninstall-run" 1)
+      nu=$(median "$work/times-nsis-uninstall-run" 1)
+      rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |' "$n" \
+        "$(awk -v b="$(du -sb "$product" | cut -f1)" 'BEGIN { printf "%.0f MB", b / 1e6 }')" \
+        "$(seconds "$oi")" "$(seconds "$ni")" "$(ratio "$oi" "$ni")" \
+        "$(seconds "$ou")" "$(seconds "$nu")" "$(ratio "$ou" "$nu")" \
+        "$(mib "$(maximum "$work/times-ours-install-run" 2)")" "$(mib "$(maximum "$work/times-nsis-install-run" 2)")")")
+      echo "${rows[-1]}" >&2
+    done
+  done
+  machine_line
+  echo "ours ($ours_kind, $CORVANE_RUN_ARCH) against NSIS ($nsis_target, zlib); $pairs alternating pairs per point" \
+    "after one warm-up pair; medians of whole-process wall time; peak: the largest resident set of the installs"
+  echo "| files | installed | install ours | install NSIS | ratio | uninstall ours | uninstall NSIS | ratio | peak ours | peak NSIS |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+  stub_line
+  exit 0
+fi
+
+if [ -n "$files$scale" ]; then
+  files=${files:-107}
+  scale=${scale:-1}
+  product=$work/product-$files-x$scale
+  generated_product "$product" "$files" "$scale"
+else
+  product=$work/product
+  reference_product "$product"
+fi
+measure "$product"
+entries=$(find "$product" -mindepth 1 | wc -l)
+folders=$(find "$product" -mindepth 1 -type d | wc -l)
 largest=$(find "$product" -type f -printf '%s\n' | sort -n | tail -1)
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(wine64 --version 2>/dev/null || "$CORVANE_WINE" --version)"
+machine_line
 echo "product: $entries entries ($folders folders), $(du -sb "$product" | cut -f1) bytes installed, largest file $largest bytes"
 echo "ours ($ours_kind, $CORVANE_RUN_ARCH): $(stat -c %s "$work/ours-setup.exe") bytes; NSIS ($nsis_target, zlib): $(stat -c %s "$work/nsis-setup.exe") bytes"
 echo "$pairs alternating pairs after one warm-up pair; medians of whole-process wall time; peak = max resident set"
@@ -226,13 +323,9 @@ for phase in install uninstall; do
   o=$(median "$work/times-ours-$phase-run" 1)
   n=$(median "$work/times-nsis-$phase-run" 1)
   printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   peak ours %s  NSIS %s\n' "$phase" \
-    "$(seconds "$o")" "$(seconds "$n")" "$(awk -v a="$o" -v b="$n" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")" \
     "$(mib "$(maximum "$work/times-ours-$phase-run" 2)")" "$(mib "$(maximum "$work/times-nsis-$phase-run" 2)")"
 done
 peak=$(maximum "$work/times-ours-install-run" 2)
 echo "peak of our install above the largest file: $(mib $((peak - largest / 1024)))"
-if [ -f "$CORVANE_BUILD_DIR/bin/Corvane.exe" ]; then
-  echo "Corvane.exe stub (32-bit, release, skin included): $(stat -c %s "$CORVANE_BUILD_DIR/bin/Corvane.exe") bytes"
-else
-  echo "Corvane.exe stub (32-bit): not built (scripts/build.sh builds it)"
-fi
+stub_line

@@ -21,6 +21,10 @@ bash "$here/check-delay-imports.sh"
 if [ $# -eq 0 ] || [ "${CORVANE_NATIVE_CHECKS:-0}" = 1 ]; then
   bash "$here/native.sh" test
   bash "$here/fuzz.sh" --fixed "${CORVANE_FUZZ_RUNS:-50000}"
+  # The benchmark still runs end to end: one pair on a tiny generated
+  # product (some seconds; its figures mean nothing). It ends the Wine
+  # server it used, so it goes before the one the tests share starts.
+  bash "$here/bench.sh" --files 30 --scale 0.02 --pairs 1 | tail -4
 fi
 
 cleanup() {

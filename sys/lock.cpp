@@ -18,3 +18,16 @@ void CHLock::Leave() {
   if (InterlockedDecrement(&count_) == 0) InterlockedExchange(&owner_, 0);
   LeaveCriticalSection(&section_);
 }
+
+bool CHLock::SleepOn(CONDITION_VARIABLE& condition, DWORD ms) {
+  const LONG me = static_cast<LONG>(GetCurrentThreadId());
+  if (InterlockedCompareExchange(&owner_, 0, 0) != me) return false;
+  // The section is left and entered again inside the wait: the holder's
+  // record follows it.
+  const LONG entries = InterlockedExchange(&count_, 0);
+  InterlockedExchange(&owner_, 0);
+  const BOOL woken = SleepConditionVariableCS(&condition, &section_, ms);
+  InterlockedExchange(&owner_, me);
+  InterlockedExchange(&count_, entries);
+  return woken != FALSE;
+}

@@ -17,6 +17,12 @@ class CHLock {
   // Enters not yet left by the thread that holds the lock; 0 when free.
   LONG EntryCount() const { return count_; }
 
+  // For the thread that holds the lock: leaves it, waits until `condition`
+  // is woken (or `ms` have passed), and holds it again as before. Waiting on
+  // a condition costs no call to the system's object manager (an event
+  // does), for hand-overs between threads many times a second.
+  bool SleepOn(CONDITION_VARIABLE& condition, DWORD ms = INFINITE);
+
  private:
   CRITICAL_SECTION section_;
   volatile LONG count_ = 0;

@@ -2,6 +2,28 @@
 
 #include <process.h>
 
+namespace {
+
+unsigned __stdcall DetachedThreadMain(void* param) {
+  std::function<void()>* body = static_cast<std::function<void()>*>(param);
+  (*body)();
+  delete body;
+  return 0;
+}
+
+}  // namespace
+
+bool StartDetachedThread(std::function<void()> body) {
+  auto* owned = new std::function<void()>(std::move(body));
+  const uintptr_t handle = _beginthreadex(nullptr, 0, &DetachedThreadMain, owned, 0, nullptr);
+  if (!handle) {
+    delete owned;
+    return false;
+  }
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  return true;
+}
+
 CHThread::~CHThread() { Terminate(); }
 
 bool CHThread::IsRunning() const { return InterlockedCompareExchange(const_cast<LONG*>(&running_), 0, 0) != 0; }
@@ -55,6 +77,13 @@ void CHThread::Terminate() {
     TerminateThread(thread_, static_cast<DWORD>(-1));
     InterlockedExchange(&running_, 0);
   }
+  CloseThreadHandle();
+}
+
+void CHThread::Wait() {
+  if (!thread_) return;
+  WaitForSingleObject(thread_, INFINITE);
+  InterlockedExchange(&running_, 0);
   CloseThreadHandle();
 }
 

@@ -29,6 +29,8 @@ class CHThread {
   // messages. A WM_QUIT during the wait ends the worker forcibly and is posted
   // again (code 0) so that the outer message loop ends too.
   void WaitWithMessages();
+  // Waits for the thread's end, for a thread that has no windows to serve.
+  void Wait();
 
   bool IsRunning() const;
   void* GetData() const { return data_; }
@@ -51,3 +53,8 @@ class CHThread {
   PlainFunction plain_ = nullptr;
   Body body_;
 };
+
+// Runs `body` on a thread of its own that nobody waits for: it ends by
+// itself, and may outlive its caller. False when no thread could be had
+// (`body` is not run then).
+bool StartDetachedThread(std::function<void()> body);

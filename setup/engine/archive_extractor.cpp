@@ -3,9 +3,11 @@
 #include <unzip.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "setup/package/install_paths.h"
@@ -16,14 +18,28 @@
 #include "sys/conversion.h"
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
+#include "sys/handoff_queue.h"
+#include "sys/lock.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
+#include "sys/thread.h"
 #include "sys/unique_handle.h"
 
 namespace {
 
 constexpr DWORD kNameBufferSize = 1024;
-constexpr unsigned kCopyBufferSize = 512 * 1024;
+// Entry data go from the inflating thread to the writing one in pieces of at
+// most this size (below the size at which the heap maps every block anew),
+// and at most this many bytes of them wait in between: enough for the
+// inflating side to run a few files ahead, little enough to keep the
+// memory flat for any size of product.
+constexpr unsigned kPieceSize = 128 * 1024;
+constexpr size_t kQueuedBytes = 512 * 1024;
+constexpr size_t kPieceOverhead = 256;  // what a queued piece holds besides its data
+// A writer that waits for pieces is woken for this many (or for half the
+// bytes above): a wake-up is a system call and a switch of threads, which
+// for every piece of a large file would cost more than inflating it.
+constexpr size_t kWakeBatch = 32;
 constexpr DWORD kPauseAfterEnding = 1000;
 constexpr unsigned long kEncryptedFlag = 1u << 0;
 constexpr unsigned long kUtf8NamesFlag = 1u << 11;
@@ -51,29 +67,38 @@ DWORD ReadFileAt(HANDLE file, uint64_t at, char* buffer, DWORD count) {
 }
 
 // minizip reads the directory a few bytes at a time and entry data in small
-// chunks: both are served from one window of the file read ahead.
+// chunks: both are served from windows of the file read ahead. Walking the
+// entries goes back and forth between the directory at the end of the
+// archive and the data before it, so each of the two keeps a window of its
+// own: the one not used last is the one read anew.
 uLong ZCALLBACK ReadRange(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* range = static_cast<ProductArchiveRange*>(stream);
   if (range->position >= range->size) return 0;
   const uint64_t left = range->size - range->position;
   const DWORD want = static_cast<DWORD>(left < size ? left : size);
   char* out = static_cast<char*>(buffer);
-  std::string& window = range->window;
-  const bool inWindow = range->position >= range->windowStart &&
-                        range->position + want <= range->windowStart + window.size();
+  for (int i = 0; i < ProductArchiveRange::kWindows; ++i) {
+    const ProductArchiveRange::Window& window = range->windows[i];
+    if (range->position >= window.start && range->position + want <= window.start + window.bytes.size()) {
+      std::memcpy(out, window.bytes.data() + (range->position - window.start), want);
+      range->lastUsed = i;
+      range->position += want;
+      return want;
+    }
+  }
   DWORD done = 0;
-  if (inWindow) {
-    std::memcpy(out, window.data() + (range->position - range->windowStart), want);
-    done = want;
-  } else if (want >= ProductArchiveRange::kWindowSize) {
+  if (want >= ProductArchiveRange::kWindowSize) {
     done = ReadFileAt(range->file, range->offset + range->position, out, want);
   } else {
+    range->lastUsed = (range->lastUsed + 1) % ProductArchiveRange::kWindows;
+    ProductArchiveRange::Window& window = range->windows[range->lastUsed];
     const uint64_t fill = std::min<uint64_t>(ProductArchiveRange::kWindowSize, left);
-    window.resize(static_cast<size_t>(fill));
-    window.resize(ReadFileAt(range->file, range->offset + range->position, window.data(), static_cast<DWORD>(fill)));
-    range->windowStart = range->position;
-    done = std::min<DWORD>(want, static_cast<DWORD>(window.size()));
-    std::memcpy(out, window.data(), done);
+    window.bytes.resize(static_cast<size_t>(fill));
+    window.bytes.resize(ReadFileAt(range->file, range->offset + range->position, window.bytes.data(),
+                                   static_cast<DWORD>(fill)));
+    window.start = range->position;
+    done = std::min<DWORD>(want, static_cast<DWORD>(window.bytes.size()));
+    std::memcpy(out, window.bytes.data(), done);
   }
   range->position += done;
   return done;
@@ -98,21 +123,18 @@ std::wstring& MovedAsideSlot() {
   return slot;
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { fclose(file); }
-};
-using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
-
-UniqueCFile OpenForWriting(const std::wstring& path) { return UniqueCFile(_wfopen(path.c_str(), L"wb")); }
+UniqueFile CreateTarget(const std::wstring& path, DWORD disposition) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
 // Opens a target for writing, ending the programs that run or load that very
 // file, or else moving it aside to "<path>.old". A file that is there already
 // is kept (see KeptFiles) until the whole install has succeeded, never
 // truncated in place.
-UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, KeptFiles& kept) {
+UniqueFile OpenTarget(const std::wstring& path, const std::wstring& folder, KeptFiles& kept) {
   if (!FileOrFolderExists(path)) {
-    UniqueCFile file = OpenForWriting(path);
-    if (file) return file;
+    if (UniqueFile file = CreateTarget(path, CREATE_ALWAYS)) return file;
   }
   bool writable = OpensForWriting(path);
   if (!writable && EndProcessesUsingFile(path)) {
@@ -122,8 +144,7 @@ UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, Kep
   if (writable) {
     // When no copy can be kept the file is written over as it always was.
     kept.KeepBeforeOverwrite(path, folder);
-    UniqueCFile file = OpenForWriting(path);
-    if (file) return file;
+    if (UniqueFile file = CreateTarget(path, CREATE_ALWAYS)) return file;
   }
   // Still held: moved aside beside itself, where it stays until its holder
   // lets go. The slot keeps the ".old" path whatever the move did: when the
@@ -132,7 +153,7 @@ UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, Kep
   const std::wstring aside = path + L".old";
   if (FileOrFolderExists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
   MovedAsideSlot() = aside;
-  return OpenForWriting(path);
+  return CreateTarget(path, CREATE_ALWAYS);
 }
 
 std::wstring EntryName(const char* name, unsigned long flags) {
@@ -148,6 +169,7 @@ std::wstring EntryName(const char* name, unsigned long flags) {
 struct CheckedEntry {
   std::wstring name;             // as far as it could be read
   std::wstring refusal;          // why the entry is refused; empty when it is not
+  uint64_t size = 0;             // of its data, unpacked
 };
 
 CheckedEntry CheckEntry(unzFile zip) {
@@ -165,6 +187,7 @@ CheckedEntry CheckEntry(unzFile zip) {
     return entry;
   }
   entry.name = EntryName(rawName, info.flag);
+  entry.size = info.uncompressed_size;
   if (entry.name.empty()) {
     entry.refusal = L"its name is empty";
   } else if (!IsEntryNameInsideFolder(entry.name)) {
@@ -181,24 +204,182 @@ CheckedEntry CheckEntry(unzFile zip) {
   return entry;
 }
 
-// How copying an entry's data ended: a damaged archive or a short write (a
-// full disk) must not leave a damaged product behind as if all went well.
-enum class CopyResult { kCopied, kDamaged, kWriteFailed };
+// How an entry's data ended, as the inflating side found it.
+enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kChecksum };
 
-CopyResult CopyEntry(unzFile zip, FILE* file, const std::wstring& path, std::vector<char>& buffer,
-                     DWORD& writeError) {
-  buffer.resize(kCopyBufferSize);
-  for (;;) {
-    int read = unzReadCurrentFile(zip, buffer.data(), kCopyBufferSize);
-    if (read == 0) return CopyResult::kCopied;
-    if (read < 0) return CopyResult::kDamaged;
-    ClearWriteError();
-    if (fwrite(buffer.data(), 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) {
-      writeError = LastWriteError(path);
-      return CopyResult::kWriteFailed;
+// One piece of the archive as the writing side gets it, in archive order: an
+// entry's first piece carries its checked record, its last piece how its data
+// ended (a folder's only piece is both).
+// Where the pieces' bytes come from: the extraction's own heap, which goes
+// whole with every page it took when the extraction ends, instead of leaving
+// them to the process for the rest of the install. Full-size pieces (those
+// of a large file) are kept for the next ones: a block of that size would be
+// mapped and faulted in anew each time the heap gave it out, which for a
+// large product costs more than the copying.
+class PieceHeap {
+ public:
+  PieceHeap() = default;
+  ~PieceHeap() {
+    if (!heap_) {
+      for (char* bytes : spare_) HeapFree(GetProcessHeap(), 0, bytes);
     }
   }
-}
+  PieceHeap(const PieceHeap&) = delete;
+  PieceHeap& operator=(const PieceHeap&) = delete;
+
+  char* Take(size_t size) {
+    if (size == kPieceSize) {
+      CHLockGuard guard(lock_);
+      if (!spare_.empty()) {
+        char* bytes = spare_.back();
+        spare_.pop_back();
+        return bytes;
+      }
+    }
+    char* bytes = static_cast<char*>(HeapAlloc(Heap(), 0, size));
+    if (!bytes) throw std::bad_alloc();
+    return bytes;
+  }
+
+  void Give(char* bytes, size_t size) {
+    if (size == kPieceSize) {
+      CHLockGuard guard(lock_);
+      spare_.push_back(bytes);
+      return;
+    }
+    HeapFree(Heap(), 0, bytes);
+  }
+
+ private:
+  HANDLE Heap() const { return heap_ ? heap_.get() : GetProcessHeap(); }
+
+  UniqueAny<HANDLE, &HeapDestroy> heap_{HeapCreate(0, 0, 0)};
+  CHLock lock_;
+  std::vector<char*> spare_;  // as many as full pieces were out at once
+};
+
+// The bytes of one piece.
+class PieceBytes {
+ public:
+  PieceBytes() = default;
+  PieceBytes(PieceHeap& heap, size_t size) : heap_(&heap), size_(size), capacity_(size) {
+    if (size) bytes_ = heap.Take(size);
+  }
+  ~PieceBytes() { Free(); }
+  PieceBytes(PieceBytes&& other) noexcept { *this = std::move(other); }
+  PieceBytes& operator=(PieceBytes&& other) noexcept {
+    if (this != &other) {
+      Free();
+      heap_ = other.heap_;
+      bytes_ = std::exchange(other.bytes_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+  }
+
+  char* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Fewer bytes than allocated are used.
+  void Shorten(size_t size) { size_ = std::min(size, size_); }
+
+ private:
+  void Free() {
+    if (bytes_) heap_->Give(bytes_, capacity_);
+    bytes_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  PieceHeap* heap_ = nullptr;
+  char* bytes_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+struct InflatedPiece {
+  bool first = false;
+  CheckedEntry entry;
+  DataEnd end = DataEnd::kNotYet;
+  PieceBytes data;
+};
+
+// Walks the entries in archive order and inflates their data, piece by
+// piece. It stops after an entry that fails (refused, or data that do not
+// open or unpack), as the writing side then stops too; the end of the
+// directory, or a failure to advance in it, ends the walk.
+class EntryInflater {
+ public:
+  EntryInflater(unzFile zip, PieceHeap& heap) : zip_(zip), heap_(heap) {}
+  ~EntryInflater() { Stop(); }
+  EntryInflater(const EntryInflater&) = delete;
+  EntryInflater& operator=(const EntryInflater&) = delete;
+
+  // The next piece; false when there is none.
+  bool Next(InflatedPiece& piece) {
+    if (done_) return false;
+    piece = InflatedPiece();
+    if (!inEntry_) {
+      const int status = started_ ? unzGoToNextFile(zip_) : unzGoToFirstFile(zip_);
+      started_ = true;
+      if (status != UNZ_OK) {
+        done_ = true;
+        return false;
+      }
+      piece.first = true;
+      piece.entry = CheckEntry(zip_);
+      if (!piece.entry.refusal.empty()) {
+        done_ = true;
+        return true;
+      }
+      if (piece.entry.name.back() == L'/') {
+        piece.end = DataEnd::kComplete;
+        return true;
+      }
+      if (unzOpenCurrentFile(zip_) != UNZ_OK) {
+        piece.end = DataEnd::kDoNotOpen;
+        done_ = true;
+        return true;
+      }
+      inEntry_ = true;
+      left_ = piece.entry.size;
+    }
+    // The reader never gives more than the entry's recorded size.
+    piece.data = PieceBytes(heap_, static_cast<size_t>(std::min<uint64_t>(left_, kPieceSize)));
+    const int read =
+        piece.data.empty() ? 0 : unzReadCurrentFile(zip_, piece.data.data(), static_cast<unsigned>(piece.data.size()));
+    if (read < 0) {
+      piece.data = PieceBytes();
+      piece.end = DataEnd::kDamaged;
+      Stop();
+      done_ = true;
+      return true;
+    }
+    piece.data.Shorten(static_cast<size_t>(read));
+    left_ -= static_cast<uint64_t>(read);
+    if (read == 0 || unzeof(zip_)) {
+      // The check sum of the whole entry is known only when it is closed.
+      inEntry_ = false;
+      piece.end = unzCloseCurrentFile(zip_) == UNZ_OK ? DataEnd::kComplete : DataEnd::kChecksum;
+      if (piece.end != DataEnd::kComplete) done_ = true;
+    }
+    return true;
+  }
+
+  // Closes the entry being read, for a walk given up half-way.
+  void Stop() {
+    if (inEntry_) unzCloseCurrentFile(zip_);
+    inEntry_ = false;
+    done_ = true;
+  }
+
+ private:
+  unzFile zip_;
+  PieceHeap& heap_;
+  bool started_ = false;
+  bool inEntry_ = false;
+  bool done_ = false;
+  uint64_t left_ = 0;
+};
 
 // An archive without entries is only its end record, which the ZIP reader
 // does not find when it starts at the first byte of the range.
@@ -233,6 +414,176 @@ bool CreateFolder(const std::wstring& path, InstallManifest& manifest, IRunLog& 
   }
   return true;
 }
+
+// Closes the written files on a thread of its own: closing a file is a good
+// part of what it costs, and nothing that follows in the archive waits for
+// it. Drain waits until every file handed over is closed, for whatever looks
+// at the files already written (one that is there already, a rollback).
+class FileCloser {
+ public:
+  FileCloser() = default;
+  ~FileCloser() { Drain(); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+  void Close(UniqueFile file) {
+    if (!queue_ && !Start()) return;  // closed here, as `file` goes
+    queue_->Push(std::move(file), 1);
+  }
+
+  void Drain() {
+    if (!queue_) return;
+    queue_->Close();
+    thread_.Wait();
+    queue_.reset();
+  }
+
+ private:
+  // At most this many files wait to be closed; the thread is woken for a
+  // batch of them at a time.
+  static constexpr size_t kWaiting = 64;
+  static constexpr size_t kBatch = 16;
+
+  bool Start() {
+    auto queue = std::make_unique<HandoffQueue<UniqueFile>>(kWaiting, kBatch);
+    HandoffQueue<UniqueFile>* waiting = queue.get();
+    if (!thread_.Start([waiting](CHThread*) {
+          UniqueFile file;
+          while (waiting->Pop(file)) file.reset();
+        })) {
+      return false;
+    }
+    queue_ = std::move(queue);
+    return true;
+  }
+
+  std::unique_ptr<HandoffQueue<UniqueFile>> queue_;
+  CHThread thread_;
+};
+
+// Writes the pieces into the installation folder as they come, recording
+// every file and folder it creates.
+class EntryWriter {
+ public:
+  EntryWriter(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept, IRunLog& log)
+      : folder_(folder), manifest_(manifest), kept_(kept), log_(log) {}
+
+  // False when the extraction must stop: the entry is refused, or its data
+  // or its file fail. What it wrote of that entry is gone again then.
+  bool Take(InflatedPiece& piece) {
+    if (piece.first && !Start(piece)) return Fail();
+    if (!piece.data.empty()) {
+      ClearWriteError();
+      DWORD written = 0;
+      if (!WriteFile(file_.get(), piece.data.data(), static_cast<DWORD>(piece.data.size()), &written, nullptr) ||
+          written != piece.data.size()) {
+        log_.FileFailed(FileAction::kWrite, path_, LastWriteError(path_));
+        problem_ = L"its file could not be written";
+        return Finish(false);
+      }
+    }
+    if (piece.end == DataEnd::kNotYet || entryName_.back() == L'/') return true;
+    if (piece.end == DataEnd::kDamaged) problem_ = L"damaged: its data do not unpack";
+    if (piece.end == DataEnd::kChecksum) problem_ = L"damaged: its check sum does not match";
+    return Finish(piece.end == DataEnd::kComplete);
+  }
+
+  // The name of the entry taken last.
+  const std::wstring& EntryName() const { return entryName_; }
+
+ private:
+  // An entry's first piece: its folder, or its file opened for writing.
+  bool Start(const InflatedPiece& piece) {
+    entryName_ = piece.entry.name;
+    problem_.clear();
+    if (!piece.entry.refusal.empty()) {
+      problem_ = L"refused: " + piece.entry.refusal;
+      return false;
+    }
+    if (entryName_.back() == L'/') {
+      const std::wstring path = folder_ + L"\\" + entryName_.substr(0, entryName_.size() - 1);
+      if (!MakeFolder(path)) return false;
+      manifest_.AddFolder(path);
+      return true;
+    }
+    path_ = folder_ + L"\\" + entryName_;
+    // The uninstaller records the folder before the last backslash, as it
+    // always has; the file itself needs the folder before its last separator
+    // of either kind, which archives without directory entries never create.
+    const std::wstring real = RealContainingFolder(path_);
+    if (!real.empty() && !MakeFolder(real)) return false;
+    const std::wstring recorded = ContainingFolder(path_);
+    if (!recorded.empty()) manifest_.NoteContainingFolder(recorded);
+    if (piece.end == DataEnd::kDoNotOpen) {
+      problem_ = L"damaged: its data do not open";
+      return false;
+    }
+    // A new file, the usual case, in one call; anything already at the path
+    // makes that fail and takes the careful way, once the files written
+    // before are closed.
+    file_ = CreateTarget(path_, CREATE_NEW);
+    if (!file_) {
+      closer_.Drain();
+      file_ = OpenTarget(path_, folder_, kept_);
+    }
+    if (!file_) {
+      problem_ = L"its file could not be written";
+      log_.FileFailed(FileAction::kWrite, path_, GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+  // Closes the entry's file; a file that is not complete goes again.
+  bool Finish(bool complete) {
+    if (complete) {
+      closer_.Close(std::move(file_));
+    } else {
+      file_.reset();
+    }
+    // A ".old" copy of this run is kept until the install has succeeded; one
+    // that an earlier attempt left goes now.
+    std::wstring& aside = MovedAsideSlot();
+    if (!aside.empty() && kept_.IsKept(aside)) {
+      aside.clear();
+    } else if (!aside.empty() && FileOrFolderExists(aside)) {
+      DeleteFileW(aside.c_str());
+      aside.clear();
+    }
+    if (!complete) {
+      // Not yet in the manifest, so the rollback would not see it.
+      DeleteFileW(path_.c_str());
+      return Fail();
+    }
+    manifest_.AddFile(path_);
+    return true;
+  }
+
+  bool Fail() {
+    log_.Step(L"archive entry " + Quoted(entryName_), problem_.empty() ? L"could not be unpacked" : problem_);
+    return false;
+  }
+
+  // The folders are made once: the files of one folder come one after
+  // another, and asking again for every file would cost a call each.
+  bool MakeFolder(const std::wstring& path) {
+    if (madeFolders_.count(path)) return true;
+    if (!CreateFolder(path, manifest_, log_)) return false;
+    madeFolders_.insert(path);
+    return true;
+  }
+
+  const std::wstring& folder_;
+  InstallManifest& manifest_;
+  KeptFiles& kept_;
+  IRunLog& log_;
+  std::unordered_set<std::wstring> madeFolders_;
+  std::wstring entryName_;
+  std::wstring path_;
+  std::wstring problem_;
+  UniqueFile file_;
+  FileCloser closer_;  // after file_: drained before anything else goes
+};
 
 }  // namespace
 
@@ -290,91 +641,45 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
   if (!zip_) return empty_;
   const bool ok = ExtractEntries(folder, manifest, kept);
   unzCloseCurrentFile(zip_);
-  copyBuffer_ = std::vector<char>();
+  // The read-ahead windows are of no more use, and the rest of the install
+  // may use their memory.
+  for (Range::Window& window : range_.windows) window = Range::Window();
   if (!ok) RollBackExtraction(manifest, log_);
   return ok;
 }
 
 bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
-  for (int status = unzGoToFirstFile(zip_); status == UNZ_OK; status = unzGoToNextFile(zip_)) {
-    const CheckedEntry entry = CheckEntry(zip_);
-    problem_.clear();
-    bool ok = entry.refusal.empty();
-    if (!ok) {
-      problem_ = L"refused: " + entry.refusal;
-    } else if (entry.name.back() == L'/') {
-      const std::wstring path = folder + L"\\" + entry.name.substr(0, entry.name.size() - 1);
-      ok = CreateFolder(path, manifest, log_);
-      if (ok) manifest.AddFolder(path);
-    } else {
-      ok = ExtractFile(folder, folder + L"\\" + entry.name, manifest, kept);
+  PieceHeap pieceHeap;
+  EntryInflater inflater(zip_, pieceHeap);
+  EntryWriter writer(folder, manifest, kept, log_);
+  InflatedPiece piece;
+  bool ok = true;
+  // The next entries are inflated on a thread of their own while this one
+  // writes the earlier ones: inflating and writing each take a good part of
+  // an install, and the machine has a second core. The pieces reach the
+  // writer in archive order, so what is recorded, and where a failure stops,
+  // is the same as one thread doing both in turn (which is what happens
+  // when no thread can be had).
+  HandoffQueue<InflatedPiece> queue(kQueuedBytes, kWakeBatch);
+  CHThread reader;
+  const bool threaded = reader.Start([&inflater, &queue](CHThread*) {
+    InflatedPiece next;
+    while (inflater.Next(next)) {
+      const size_t bytes = next.data.size() + next.entry.name.size() * sizeof(wchar_t) + kPieceOverhead;
+      if (!queue.Push(std::move(next), bytes)) break;
     }
-    if (!ok) {
-      failedEntry_ = entry.name;
-      log_.Step(L"archive entry " + Quoted(entry.name), problem_.empty() ? L"could not be unpacked" : problem_);
-      return false;
-    }
+    inflater.Stop();
+    queue.Close();
+  });
+  if (threaded) {
+    while (ok && queue.Pop(piece)) ok = writer.Take(piece);
+    if (!ok) queue.Cancel();
+    reader.Wait();
+  } else {
+    while (ok && inflater.Next(piece)) ok = writer.Take(piece);
   }
-  return true;
-}
-
-
-// One file entry; false when the extraction must stop.
-bool ProductArchive::ExtractFile(const std::wstring& folder, const std::wstring& path, InstallManifest& manifest,
-                                 KeptFiles& kept) {
-  // The uninstaller records the folder before the last backslash, as it
-  // always has; the file itself needs the folder before its last separator
-  // of either kind, which archives without directory entries never create.
-  const std::wstring real = RealContainingFolder(path);
-  if (!real.empty() && !CreateFolder(real, manifest, log_)) return false;
-  const std::wstring recorded = ContainingFolder(path);
-  if (!recorded.empty()) manifest.NoteContainingFolder(recorded);
-  if (unzOpenCurrentFile(zip_) != UNZ_OK) {
-    problem_ = L"damaged: its data do not open";
-    return false;
-  }
-  UniqueCFile file = OpenTarget(path, folder, kept);
-  if (!file) {
-    problem_ = L"its file could not be written";
-    log_.FileFailed(FileAction::kWrite, path, GetLastError());
-    unzCloseCurrentFile(zip_);
-    return false;
-  }
-  DWORD writeError = ERROR_SUCCESS;
-  const CopyResult result = CopyEntry(zip_, file.get(), path, copyBuffer_, writeError);
-  bool copied = result == CopyResult::kCopied;
-  // A short write at close time (a full disk) counts like one while copying.
-  ClearWriteError();
-  if (fclose(file.release()) != 0 && copied) {
-    writeError = LastWriteError(path);
-    copied = false;
-  }
-  if (result == CopyResult::kDamaged) problem_ = L"damaged: its data do not unpack";
-  if (!copied && writeError != ERROR_SUCCESS) {
-    problem_ = L"its file could not be written";
-    log_.FileFailed(FileAction::kWrite, path, writeError);
-  }
-  // The check-sum of the whole entry is known only when it is closed.
-  if (unzCloseCurrentFile(zip_) != UNZ_OK && copied) {
-    problem_ = L"damaged: its check sum does not match";
-    copied = false;
-  }
-  // A ".old" copy of this run is kept until the install has succeeded; one
-  // that an earlier attempt left goes now.
-  std::wstring& aside = MovedAsideSlot();
-  if (!aside.empty() && kept.IsKept(aside)) {
-    aside.clear();
-  } else if (!aside.empty() && FileOrFolderExists(aside)) {
-    DeleteFileW(aside.c_str());
-    aside.clear();
-  }
-  if (!copied) {
-    // Not yet in the manifest, so the rollback would not see it.
-    DeleteFileW(path.c_str());
-    return false;
-  }
-  manifest.AddFile(path);
-  return true;
+  if (!ok) failedEntry_ = writer.EntryName();
+  return ok;
 }
 
 void RollBackExtraction(const InstallManifest& manifest, IRunLog& log) {

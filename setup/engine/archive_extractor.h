@@ -49,30 +49,31 @@ class ProductArchive {
   const std::wstring& FailedEntry() const { return failedEntry_; }
 
   // The state of the I/O layer through which minizip reads the range: its
-  // position and a window of the file read ahead.
+  // position and windows of the file read ahead (one for the directory, one
+  // for the entries' data).
   struct Range {
     static constexpr uint32_t kWindowSize = 256 * 1024;
+    static constexpr int kWindows = 2;
+    struct Window {
+      uint64_t start = 0;
+      std::string bytes;
+    };
     HANDLE file = INVALID_HANDLE_VALUE;
     uint64_t offset = 0;
     uint64_t size = 0;
     uint64_t position = 0;
-    uint64_t windowStart = 0;
-    std::string window;
+    Window windows[kWindows];
+    int lastUsed = 0;
   };
 
  private:
   bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
-  bool ExtractFile(const std::wstring& folder, const std::wstring& path, InstallManifest& manifest, KeptFiles& kept);
 
   IRunLog& log_;
   Range range_;
   void* zip_ = nullptr;       // unzFile
   bool empty_ = false;        // an archive of nothing but its end record
-  // One copy buffer for all entries, so that large allocations are not made
-  // and faulted in again for every file.
-  std::vector<char> copyBuffer_;
   std::wstring failedEntry_;
-  std::wstring problem_;      // what went wrong with the current entry's data
 };
 
 // Deletes every recorded file, then removes the recorded folders that are

@@ -24,7 +24,6 @@
 #include "setup/package/pe_image.h"
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
-#include "sys/json_text.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/reg_key.h"
@@ -114,8 +113,12 @@ std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder +
 
 bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long channel, const std::string& image,
                       uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept, IRunLog& log) {
-  const Json::Value config = BuildUninstallerConfig(manifest, package, job.installFolder, static_cast<int>(channel));
-  const std::string bytes = payload::BuildUninstallerImage(image, payloadOffset, WriteCompactJson(config));
+  // The configuration text goes straight into the image: with thousands of
+  // files it is long, and is not held twice.
+  const std::string bytes = payload::BuildUninstallerImage(
+      image, payloadOffset, UninstallerConfigTextBound(manifest), [&](std::string& out) {
+        AppendUninstallerConfigText(out, manifest, package, job.installFolder, static_cast<int>(channel));
+      });
   const std::wstring path = UninstallerPath(job);
   if (bytes.empty()) return false;
   // An older uninstaller there is kept until this one is in place for good.
@@ -149,13 +152,13 @@ EntryFacts InstalledEntryFacts(const InstallJob& job, const InstallManifest& man
   if (GetFileVersionNumbers(job.installFolder + L"\\" + kLauncherFileName, most, least))
     facts.displayVersion = Utf8ToUtf16(pe::VersionText(most, least));
   uint64_t bytes = 0;
-  std::vector<std::wstring> files = manifest.Files();
-  files.push_back(UninstallerPath(job));
-  for (const std::wstring& file : files) {
+  auto add = [&bytes](const std::wstring& file) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExW(WithBackslashes(file).c_str(), GetFileExInfoStandard, &data))
       bytes += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  }
+  };
+  for (const std::wstring& file : manifest.Files()) add(file);
+  add(UninstallerPath(job));
   facts.estimatedKiB = static_cast<DWORD>(std::min<uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
   SYSTEMTIME today;
   GetLocalTime(&today);

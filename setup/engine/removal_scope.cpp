@@ -42,3 +42,43 @@ bool RemovalScope::Allows(const std::wstring& path, bool mayBeTheFolder) const {
   }
   return true;
 }
+
+bool HeldFolders::AllowsFile(const std::wstring& path) {
+  const std::wstring& root = scope_.Folder();
+  if (root.empty()) return false;
+  const std::wstring full = NormalisedFullPath(path);
+  if (!IsPathBelow(full, root)) return false;
+  // Outermost first: a folder is held before the ones inside it are opened.
+  for (size_t at = full.find(L'\\', root.size() + 1); at != std::wstring::npos; at = full.find(L'\\', at + 1)) {
+    if (!Hold(full.substr(0, at))) return false;
+  }
+  return true;
+}
+
+bool HeldFolders::Hold(const std::wstring& folder) {
+  const auto found = checked_.find(folder);
+  if (found != checked_.end()) return found->second;
+  // Read access, so that the missing delete sharing binds others.
+  UniqueFile handle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
+  // Asked of the open folder and of its path: once it is held, the path
+  // keeps naming it.
+  BY_HANDLE_FILE_INFORMATION information;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  const bool allowed = GetFileInformationByHandle(handle.get(), &information) &&
+                       !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                       attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  checked_.emplace(folder, allowed);
+  if (allowed) held_.push_back(std::move(handle));
+  return allowed;
+}
+
+void HeldFolders::Release() {
+  held_.clear();
+  checked_.clear();
+}

@@ -6,8 +6,11 @@
 // path is checked before it is deleted.
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "sys/path_compare.h"
+#include "sys/unique_handle.h"
 
 class RemovalScope {
  public:
@@ -27,6 +30,33 @@ class RemovalScope {
 
  private:
   std::wstring folder_;
+};
+
+// The folders below the installation folder that hold the listed files,
+// checked once each (no junction or link among them) and held open without
+// delete sharing while the files go: none of them can be renamed or replaced
+// by a link meanwhile, so one check stands for every file below it, and a
+// file costs its deletion and no more. A folder that cannot be held (not
+// there, or held by another program) is asked again for each file, as the
+// scope does.
+class HeldFolders {
+ public:
+  explicit HeldFolders(const RemovalScope& scope) : scope_(scope) {}
+
+  // For a file: true when it lies inside the installation folder and every
+  // folder on the way there is allowed (the file itself is not looked at:
+  // deleting a file that is a link deletes the link alone, and a folder
+  // does not delete as a file).
+  bool AllowsFile(const std::wstring& path);
+  // Lets go of the folders, before they are removed themselves.
+  void Release();
+
+ private:
+  bool Hold(const std::wstring& folder);
+
+  const RemovalScope& scope_;
+  std::unordered_map<std::wstring, bool> checked_;  // folder: allowed
+  std::vector<UniqueFile> held_;
 };
 
 // `path` as a full path without a trailing backslash; empty when it cannot

@@ -223,8 +223,12 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
     return;
   }
   size_t files = 0, left = 0, outside = 0;
+  // Files that go for good are checked through their held folders; those
+  // kept aside for an update (moved, links and all) as the scope checks
+  // them.
+  HeldFolders held(scope);
   for (const std::wstring& path : ConfigPathList(config, "files")) {
-    if (!scope.Allows(path, false)) {
+    if (keep ? !scope.Allows(path, false) : !held.AllowsFile(path)) {
       ++outside;
       continue;
     }
@@ -238,11 +242,17 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
       ++files;
     } else if (DeleteFileW(path.c_str())) {
       ++files;
-    } else if (!IsMissing(GetLastError())) {
-      log.FileFailed(FileAction::kDelete, path, GetLastError());
+    } else if (const DWORD error = GetLastError(); !IsMissing(error)) {
+      // A listed file that is now a link to a folder is no file of ours.
+      if (!keep && !scope.Allows(path, false)) {
+        ++outside;
+        continue;
+      }
+      log.FileFailed(FileAction::kDelete, path, error);
       ++left;
     }
   }
+  held.Release();
   left += RemoveFile(installFolder + L"\\unins000.exe", keep, installFolder, log) ? 0 : 1;
   std::vector<std::wstring> folders;
   for (const std::wstring& path : ConfigPathList(config, "folders")) {

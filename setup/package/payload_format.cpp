@@ -1,5 +1,6 @@
 #include "setup/package/payload_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "setup/package/pe_image.h"
@@ -81,12 +82,25 @@ std::optional<std::string_view> LocateConfig(std::string_view image) {
 }
 
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText) {
-  std::string out(installer.substr(0, payloadOffset));
+  return BuildUninstallerImage(installer, payloadOffset, configText.size(),
+                               [configText](std::string& out) { out.append(configText); });
+}
+
+std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, size_t textBound,
+                                  const std::function<void(std::string&)>& appendText) {
+  std::string out;
+  // Made once at its full size: growing it would copy the image and hold
+  // both copies at once. (What the bound leaves unused is never touched.)
+  out.reserve(std::min<size_t>(installer.size(), payloadOffset) + 4 + textBound);
+  out.append(installer.substr(0, payloadOffset));
   // A signature appended to a signed installer is not copied, so the copy
   // must not claim one.
   pe::DropCertificateTable(out);
-  AppendLe32(out, static_cast<uint32_t>(configText.size()));
-  out.append(configText);
+  const size_t lengthAt = out.size();
+  AppendLe32(out, 0);
+  appendText(out);
+  const uint32_t length = static_cast<uint32_t>(out.size() - lengthAt - 4);
+  for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
   return out;
 }
 

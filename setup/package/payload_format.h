@@ -87,6 +87,10 @@ std::optional<std::string_view> LocateConfig(std::string_view image);
 // copied); apart from that checksum it is the copy the unsigned installer
 // makes.
 std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, std::string_view configText);
+// The same with the text that `appendText` appends to the image itself (at
+// most `textBound` bytes), so that a long configuration is never held twice.
+std::string BuildUninstallerImage(std::string_view installer, uint32_t payloadOffset, size_t textBound,
+                                  const std::function<void(std::string&)>& appendText);
 
 // An installer: the stub (which must carry no payload yet), then the
 // configuration and the archive, with P written into the stub's slot. Empty

@@ -65,6 +65,68 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Packag
   return config;
 }
 
+namespace {
+
+// The compact text of a list of encoded paths: Base64 needs no escapes.
+void AppendEncodedListText(const std::vector<std::wstring>& paths, std::string& text) {
+  text += '[';
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i) text += ',';
+    text += '"';
+    text += EncodePath(paths[i]);
+    text += '"';
+  }
+  text += ']';
+}
+
+// The most text that the encoded list of `paths` can take: UTF-8 takes at
+// most 3 bytes for a UTF-16 unit, Base64 4 for 3, and each element 3 more.
+size_t ListTextBound(const std::vector<std::wstring>& paths) {
+  size_t bound = 2;
+  for (const std::wstring& path : paths) bound += 4 * path.size() + 7;
+  return bound;
+}
+
+}  // namespace
+
+size_t UninstallerConfigTextBound(const InstallManifest& manifest) {
+  constexpr size_t kRest = 64 * 1024;  // the root, the shortcuts, the commands
+  return kRest + ListTextBound(manifest.Files()) + ListTextBound(manifest.Folders());
+}
+
+void AppendUninstallerConfigText(std::string& out, const InstallManifest& manifest, const PackageConfig& package,
+                                 const std::wstring& installFolder, int channel) {
+  // The rest of the configuration as the writer makes it, with empty lists;
+  // its members are in key order, so "channel" (a number) comes first and
+  // the first empty "files" and "folders" lists are the configuration's own.
+  const std::string rest =
+      WriteCompactJson(BuildUninstallerConfig(InstallManifest(), package, installFolder, channel));
+  const std::string files = "\"files\":[]", folders = "\"folders\":[]";
+  const size_t filesAt = rest.find(files);
+  const size_t foldersAt = rest.find(folders);
+  if (rest.compare(0, 11, "{\"channel\":") != 0 || filesAt == std::string::npos || foldersAt == std::string::npos ||
+      foldersAt < filesAt) {
+    out += WriteCompactJson(BuildUninstallerConfig(manifest, package, installFolder, channel));
+    return;
+  }
+  const size_t filesEnd = filesAt + files.size() - 2, foldersEnd = foldersAt + folders.size() - 2;
+  out.append(rest, 0, filesEnd);
+  AppendEncodedListText(manifest.Files(), out);
+  out.append(rest, filesEnd + 2, foldersEnd - filesEnd - 2);
+  AppendEncodedListText(manifest.Folders(), out);
+  out.append(rest, foldersEnd + 2, std::string::npos);
+}
+
+std::string UninstallerConfigText(const InstallManifest& manifest, const PackageConfig& package,
+                                  const std::wstring& installFolder, int channel) {
+  // Made once with room for the lists (what stays unused of it is never
+  // touched): growing it would copy it and hold both copies at once.
+  std::string text;
+  text.reserve(UninstallerConfigTextBound(manifest));
+  AppendUninstallerConfigText(text, manifest, package, installFolder, channel);
+  return text;
+}
+
 bool ParseUninstallerConfigText(std::string_view text, Json::Value& config) {
   Json::Value parsed;
   if (!ParseJson(text, parsed) || !parsed.isObject()) return false;

@@ -48,6 +48,18 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::
 Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const PackageConfig& package,
                                    const std::wstring& installFolder, int channel);
 
+// The same configuration as its compact JSON text (WriteCompactJson of
+// BuildUninstallerConfig, byte for byte), written without a JSON value for
+// every recorded path: a product of thousands of files would hold them all
+// twice more while the uninstaller is written.
+std::string UninstallerConfigText(const InstallManifest& manifest, const PackageConfig& package,
+                                  const std::wstring& installFolder, int channel);
+// The same text appended to `out`, and about the most it takes (the lists at
+// their longest and room for the rest; a longer text still fits).
+void AppendUninstallerConfigText(std::string& out, const InstallManifest& manifest, const PackageConfig& package,
+                                 const std::wstring& installFolder, int channel);
+size_t UninstallerConfigTextBound(const InstallManifest& manifest);
+
 // The configuration of an uninstaller file: the JSON object of its payload.
 // False when the file cannot be read, its payload offsets are out of range or
 // the text is not a JSON object.

@@ -212,7 +212,9 @@ class Faults : public testing::Test {
   // leaves nothing for the next start of Windows.
   Finished Uninstall() {
     const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")) + LogArguments());
-    if (run.exitCode == 0) EXPECT_TRUE(GoneWithin(folder));
+    if (run.exitCode == 0) {
+      EXPECT_TRUE(GoneWithin(folder));
+    }
     EXPECT_EQ(PendingRemovals(), L"");
     return run;
   }

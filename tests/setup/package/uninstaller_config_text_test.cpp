@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setup/package/uninstaller_config.h"
+#include "sys/json_text.h"
 
 namespace {
 
@@ -28,6 +29,46 @@ TEST(UninstallerConfigText, ReadsOnlyAJsonObject) {
   for (const char* text : {"[1]", "{\"mode\":0} x", "", "null"}) {
     Json::Value other;
     EXPECT_FALSE(ParseUninstallerConfigText(text, other)) << text;
+  }
+}
+
+// The text written into unins000.exe is built without a JSON value for
+// every path; it must be the writer's text of the whole configuration.
+TEST(UninstallerConfigText, IsTheWritersTextOfTheWholeConfiguration) {
+  struct Case {
+    const char* what;
+    const char* package;
+    std::vector<std::wstring> folders;  // entries of directory entries; "+" notes a containing folder
+    std::vector<std::wstring> files;
+  } cases[] = {
+      {"nothing installed", "{\"mode\":1}", {}, {}},
+      {"files and folders, the last folder only noted", "{\"mode\":1,\"channel\":30001}",
+       {L"C:\\P\\a", L"C:\\P\\a\\b", L"+C:\\P"}, {L"C:\\P\\a\\x.dll", L"C:\\P\\a/b/y.txt", L"C:\\P\\z"}},
+      {"shortcuts that spell the lists' keys, clean-up commands",
+       "{\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":\"\\\"files\\\":[]\",\"name\":\"folders\"}]},"
+       "\"uninstrun\":[\"clean.exe \\\"folders\\\":[]\"]}",
+       {L"C:\\P\\\x6570\x636E"}, {L"C:\\P\\\x6570\x636E\\\x6E38\x620F.dat"}},
+      {"a path with a NUL ends there", "{\"mode\":1}", {}, {std::wstring(L"C:\\P\\a\0b", 9)}},
+  };
+  for (const Case& c : cases) {
+    InstallManifest manifest;
+    for (const std::wstring& folder : c.folders) {
+      if (folder[0] == L'+') {
+        manifest.NoteContainingFolder(folder.substr(1));
+      } else {
+        manifest.AddFolder(folder);
+      }
+    }
+    for (const std::wstring& file : c.files) manifest.AddFile(file);
+    Json::Value package;
+    ASSERT_TRUE(ParseJson(c.package, package)) << c.what;
+    const PackageConfig config = ReadPackageConfig(package);
+    const std::string expected = WriteCompactJson(BuildUninstallerConfig(manifest, config, L"C:\\P", 28012));
+    EXPECT_EQ(UninstallerConfigText(manifest, config, L"C:\\P", 28012), expected) << c.what;
+    std::string appended = "head";
+    AppendUninstallerConfigText(appended, manifest, config, L"C:\\P", 28012);
+    EXPECT_EQ(appended, "head" + expected) << c.what;
+    EXPECT_LE(expected.size(), UninstallerConfigTextBound(manifest)) << c.what;
   }
 }
 
