@@ -130,7 +130,10 @@ UniqueCFile OpenTarget(const std::wstring& path, const std::wstring& folder, Kep
   // move failed it may name the copy an earlier attempt left there, which
   // goes as soon as a file is written.
   const std::wstring aside = path + L".old";
-  if (FileOrFolderExists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  if (FileOrFolderExists(path)) {
+    kept.WillMoveAside(path, aside);
+    if (MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  }
   MovedAsideSlot() = aside;
   return OpenForWriting(path);
 }
@@ -245,6 +248,7 @@ ProductArchive::~ProductArchive() {
 
 bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
   range_ = Range{};
+  entryNames_.clear();
   range_.file = file;
   range_.offset = offset;
   range_.size = size;
@@ -271,6 +275,7 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
                 L"refused: " + (status == UNZ_OK ? entry.refusal : L"the archive directory cannot be read further"));
       return false;
     }
+    entryNames_.push_back(entry.name);
   }
   return true;
 }

@@ -44,6 +44,9 @@ class ProductArchive {
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
+  // The names of the entries, in archive order, once Open has checked them.
+  const std::vector<std::wstring>& EntryNames() const { return entryNames_; }
+
   // The name of the entry that Open refused or Extract failed at; empty
   // when none did (or its record could not be read).
   const std::wstring& FailedEntry() const { return failedEntry_; }
@@ -71,6 +74,7 @@ class ProductArchive {
   // One copy buffer for all entries, so that large allocations are not made
   // and faulted in again for every file.
   std::vector<char> copyBuffer_;
+  std::vector<std::wstring> entryNames_;
   std::wstring failedEntry_;
   std::wstring problem_;      // what went wrong with the current entry's data
 };
