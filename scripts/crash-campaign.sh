@@ -62,13 +62,24 @@ server_pid() {
     case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in */"$name") echo "$pid"; return;; esac
   done
 }
-# The Wine processes of this prefix whose command line matches $1 (started
-# by this script; they carry its WINEPREFIX).
+# The Wine processes of the campaign's prefix whose command line matches the
+# extended expression $1 (all started by this script: they carry its
+# WINEPREFIX; Windows programs show as "<path>.exe ...").
 prefix_pids() {
   local pid
   for pid in $(pgrep -f "$1"); do
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
+}
+prefix_wine_pids() { prefix_pids '\.exe|wineserver|wine64|wine-preloader'; }
+# A power cut for Wine: the server killed, and with it every process of the
+# prefix (a process waiting on the server does not always notice that it
+# is gone).
+kill_wine() {
+  local pid
+  pid=$(server_pid)
+  [ -n "$pid" ] && kill -9 "$pid"
+  for pid in $(prefix_wine_pids); do kill -9 "$pid" 2>/dev/null; done
 }
 # The server, the prefix's services and the desktop process, started with no
 # output to hold, as scripts/test.sh starts them.
@@ -94,6 +105,7 @@ zpath() { local p=$1; echo "Z:${p//\//\\}"; }
 source "$here/xvfb.sh"
 cleanup() {
   "$CORVANE_WINESERVER" -k >/dev/null 2>&1 </dev/null
+  kill_wine
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -158,12 +170,13 @@ describe() {
 }
 hidden_folders() { ls -A "$base_unix/Orvell" 2>/dev/null | grep '^~' ; }
 
+printf 'REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticGC]\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Orvell\\ZanticGC]\r\n' \
+  >"$work/products/remove-keys.reg"
 reset_machine() {
   rm -rf "$base_unix/Orvell"
   find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name "$link_name.lnk" -delete 2>/dev/null
   find "$WINEPREFIX/drive_c/ProgramData" -path '*Start Menu/Programs/Orvell' -prune -exec rm -rf {} + 2>/dev/null
-  run_wine reg delete "$uninstall_key" /f >/dev/null
-  run_wine reg delete "$product_key" /f >/dev/null
+  run_wine regedit /s "$(zpath "$work/products/remove-keys.reg")"
 }
 install_v() { local setup=setup_v$1; run_wine "${!setup}" /q /D "$base_win" /log "$(zpath "$2")" >/dev/null; }
 
@@ -185,10 +198,10 @@ run_command() { # scenario log: to its end
 # The processes of a running command: the installer, or the uninstaller and
 # its temporary copy.
 command_pids() { prefix_pids 'ZanticGC-setup-v|unins000\.exe'; }
-settle_after_kill() {
+wait_for_command_end() {
   for _ in $(seq 1 100); do [ -z "$(command_pids)" ] && break; sleep 0.1; done
-  [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null
 }
+recover() { [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null; }
 
 prepare() { # scenario: the state before the command
   reset_machine
@@ -203,13 +216,19 @@ for s in "${scenarios[@]}"; do
   prepare "$s"
   before[$s]=$(describe)
   # The kill moments fall within the time the command takes: the longest of
-  # three runs, from its start to the end of its last process.
+  # three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from its start until its log
+  # holds the exit code.
   seconds[$s]=0
-  for round in 1 2 3; do
+  for round in $(seq 1 "${CORVANE_CAMPAIGN_CLEAN_RUNS:-3}"); do
     [ "$round" -gt 1 ] && prepare "$s"
+    clean_log="$work/logs/clean-$s.log"
+    rm -f "$clean_log"
     start=$(date +%s.%N)
-    run_command "$s" "$work/logs/clean-$s.log"
+    start_command "$s" "$clean_log"
+    while kill -0 "$run_pid" 2>/dev/null && ! grep -q '] exit code: ' "$clean_log" 2>/dev/null; do sleep 0.01; done
     took=$(echo "$(date +%s.%N) - $start" | bc)
+    wait "$run_pid"
+    wait_for_command_end
     [ "$(echo "$took > ${seconds[$s]}" | bc)" = 1 ] && seconds[$s]=$took
   done
   after[$s]=$(describe)
@@ -220,10 +239,12 @@ echo "crash-campaign: recovery at the next start: $([ "$recovery" = 1 ] && echo 
 
 report=$work/report.txt
 : >"$report"
-failed=0
-for s in "${scenarios[@]}"; do
-  good=0
-  for i in $(seq 1 "$count"); do
+declare -A good
+for s in "${scenarios[@]}"; do good[$s]=0; done
+# Round by round, each scenario once per round: a campaign stopped early
+# still has as many points of each.
+for i in $(seq 1 "$count"); do
+  for s in "${scenarios[@]}"; do
     kind=process
     [ $((i % 2)) -eq 0 ] && kind=server
     log="$work/logs/$s-$i.log"
@@ -236,17 +257,20 @@ for s in "${scenarios[@]}"; do
     start_command "$s" "$log"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     ended_before=0
-    if ! kill -0 "$run_pid" 2>/dev/null && [ -z "$(command_pids)" ]; then
+    # A run whose log holds its exit code has done all it does; what is
+    # left is Wine taking the process down.
+    if { ! kill -0 "$run_pid" 2>/dev/null && [ -z "$(command_pids)" ]; } || grep -q '] exit code: ' "$log" 2>/dev/null; then
       ended_before=1
     elif [ "$kind" = process ]; then
       for pid in $(command_pids); do kill -9 "$pid" 2>/dev/null; done
     else
-      pid=$(server_pid)
-      [ -n "$pid" ] && kill -9 "$pid"
+      kill_wine
     fi
     wait "$run_pid" 2>/dev/null
     [ "$kind" = server ] && [ "$ended_before" = 0 ] && wine_up
-    settle_after_kill
+    wait_for_command_end
+    kept_after_kill=$(hidden_folders | wc -l)
+    recover
     found=$(describe)
     verdict=""
     if [ "$found" = "${before[$s]}" ]; then state=before
@@ -255,22 +279,24 @@ for s in "${scenarios[@]}"; do
       state=neither
       verdict="neither state: $(diff <(echo "${before[$s]}") <(echo "$found") | grep '^[<>]' | head -8 | tr '\n' ';') / against after: $(diff <(echo "${after[$s]}") <(echo "$found") | grep '^[<>]' | head -8 | tr '\n' ';')"
     fi
-    kept_after_kill=$(hidden_folders | wc -l)
     run_command "$s" "$work/logs/$s-$i-again.log"
     again=$(describe)
     left=$(hidden_folders | tr '\n' ' ')
     [ "$again" != "${after[$s]}" ] && verdict="$verdict; run again: $(diff <(echo "${after[$s]}") <(echo "$again") | grep '^[<>]' | head -8 | tr '\n' ';')"
     [ -n "$left" ] && verdict="$verdict; hidden folders left after the run again: $left"
-    line="$s $i: $kind kill at ${delay_ms} ms$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $state, $kept_after_kill hidden folder(s) after the kill"
+    line="$s $i: $kind kill at ${delay_ms} ms$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $kept_after_kill hidden folder(s) after the kill, then $state"
     if [ -z "$verdict" ]; then
-      good=$((good + 1))
+      good[$s]=$((good[$s] + 1))
       echo "$line: consistent" >>"$report"
     else
       echo "$line: NOT consistent: $verdict" | tee -a "$report"
     fi
   done
-  echo "$s: $good of $count consistent" | tee -a "$report"
-  [ "$good" -eq "$count" ] || failed=1
+done
+failed=0
+for s in "${scenarios[@]}"; do
+  echo "$s: ${good[$s]} of $count consistent" | tee -a "$report"
+  [ "${good[$s]}" -eq "$count" ] || failed=1
 done
 reset_machine
 echo "crash-campaign: details in $report"
