@@ -76,10 +76,16 @@ prefix_wine_pids() { prefix_pids '\.exe|wineserver|wine64|wine-preloader'; }
 # prefix (a process waiting on the server does not always notice that it
 # is gone).
 kill_wine() {
-  local pid
+  local pid left
   pid=$(server_pid)
   [ -n "$pid" ] && kill -9 "$pid"
-  for pid in $(prefix_wine_pids); do kill -9 "$pid" 2>/dev/null; done
+  # A process being started at that moment shows a little later: killed too,
+  # or it would go on with the next server.
+  for _ in $(seq 1 20); do
+    left=$(prefix_wine_pids)
+    for pid in $left; do kill -9 "$pid" 2>/dev/null; done
+    [ -z "$left" ] && sleep 0.05
+  done
 }
 # The server, the prefix's services and the desktop process, started with no
 # output to hold, as scripts/test.sh starts them.
@@ -215,10 +221,10 @@ declare -A before after seconds
 for s in "${scenarios[@]}"; do
   prepare "$s"
   before[$s]=$(describe)
-  # The kill moments fall within the time the command takes: the longest of
-  # three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from its start until its log
+  # The kill moments fall within the time the command takes: the shortest
+  # of three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from its start until its log
   # holds the exit code.
-  seconds[$s]=0
+  seconds[$s]=1000
   for round in $(seq 1 "${CORVANE_CAMPAIGN_CLEAN_RUNS:-3}"); do
     [ "$round" -gt 1 ] && prepare "$s"
     clean_log="$work/logs/clean-$s.log"
@@ -229,11 +235,11 @@ for s in "${scenarios[@]}"; do
     took=$(echo "$(date +%s.%N) - $start" | bc)
     wait "$run_pid"
     wait_for_command_end
-    [ "$(echo "$took > ${seconds[$s]}" | bc)" = 1 ] && seconds[$s]=$took
+    [ "$(echo "$took < ${seconds[$s]}" | bc)" = 1 ] && seconds[$s]=$took
   done
   after[$s]=$(describe)
   if [ "${before[$s]}" = "${after[$s]}" ]; then echo "crash-campaign: $s changed nothing; stopping" >&2; exit 1; fi
-  echo "crash-campaign: $s takes up to ${seconds[$s]} s uninterrupted"
+  echo "crash-campaign: $s takes ${seconds[$s]} s uninterrupted (the shortest run)"
 done
 echo "crash-campaign: recovery at the next start: $([ "$recovery" = 1 ] && echo yes || echo "none in this build")"
 
