@@ -260,16 +260,21 @@ for i in $(seq 1 "$count"); do
     # A moment within the uninterrupted run's time (in milliseconds).
     span=$(echo "${seconds[$s]} * 1000 / 1" | bc)
     delay_ms=$(( (RANDOM * 32768 + RANDOM) % (span > 20 ? span : 20) ))
+    server=$(server_pid)
     start_command "$s" "$log"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     ended_before=0
     # A run whose log holds its exit code has done all it does; what is
-    # left is Wine taking the process down.
-    if { ! kill -0 "$run_pid" 2>/dev/null && [ -z "$(command_pids)" ]; } || grep -q '] exit code: ' "$log" 2>/dev/null; then
+    # left is Wine taking the process down. Nothing slow between that look
+    # and the kill: the started process, or the server, goes first, the
+    # rest (the uninstaller's copy, the other processes) after.
+    if grep -q '] exit code: ' "$log" 2>/dev/null; then
       ended_before=1
     elif [ "$kind" = process ]; then
+      kill -9 "$run_pid" 2>/dev/null
       for pid in $(command_pids); do kill -9 "$pid" 2>/dev/null; done
     else
+      [ -n "$server" ] && kill -9 "$server"
       kill_wine
     fi
     wait "$run_pid" 2>/dev/null

@@ -12,7 +12,7 @@ RunRecord FullRecord() {
   record.kind = RunKind::kInstall;
   record.folder = L"C:\\Program Files\\Orvell\\ZanticGC";
   record.committed = true;
-  record.before.uninstall = {true, {{L"UninstallString", 1, std::string("\"\0C\0:\0\0\0", 10)}, {L"Channel", 4, "\x1d\x75\0\0"}}};
+  record.before.uninstall = {true, {{L"UninstallString", 1, std::string("\"\0C\0:\0\0\0", 8)}, {L"Channel", 4, std::string("\x1d\x75\0\0", 4)}}};
   record.before.product = {false, {}};
   record.after.uninstall = {true, {{L"DisplayName", 1, std::string("Z\0\x38\x6E\0\0", 6)}}};
   record.after.product = {true, {{L"Theme", 1, std::string("5\0m\0\0\0", 6)}, {L"", 0, ""}}};
