@@ -1,3 +1,4 @@
+#include "sys/number_text.h"
 #include "sys/version_info.h"
 
 #include <windows.h>
@@ -56,12 +57,11 @@ bool GetFileVersionStrings(const std::wstring& path, VersionStrings& strings) {
   }
   const auto* first = static_cast<const LanguageAndCodePage*>(translations);
   for (const wchar_t* name : kStringNames) {
-    wchar_t query[96];
-    swprintf(query, sizeof query / sizeof query[0], L"\\StringFileInfo\\%04x%04x\\%ls", first->language,
-             first->codePage, name);
+    const std::wstring query = L"\\StringFileInfo\\" + HexText(first->language, 4, false) +
+                               HexText(first->codePage, 4, false) + L"\\" + name;
     void* value = nullptr;
     UINT valueLength = 0;
-    if (VerQueryValueW(block.data(), query, &value, &valueLength) && value) {
+    if (VerQueryValueW(block.data(), query.c_str(), &value, &valueLength) && value) {
       const auto* text = static_cast<const wchar_t*>(value);
       strings[name] = std::wstring(text, wcsnlen(text, valueLength));
     }

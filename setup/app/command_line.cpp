@@ -1,4 +1,5 @@
 #include "setup/app/command_line.h"
+#include "sys/number_text.h"
 
 #include <cwchar>
 
@@ -7,7 +8,7 @@ const wchar_t kRelocatedSwitch[] = L"/relocated";
 }  // namespace
 
 std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller) {
-  return {kRelocatedSwitch, std::to_wstring(static_cast<unsigned long long>(firstInstance)), installedUninstaller};
+  return {kRelocatedSwitch, DecimalText(firstInstance), installedUninstaller};
 }
 
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {

@@ -10,6 +10,7 @@
 #include "setup/app/relocation.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
+#include "setup/engine/kept_files.h"
 #include "sys/dll_search.h"
 
 namespace {
@@ -23,8 +24,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
   PreparedRun run = PrepareRun(elements);
   if (run.quiet) {
-    const int code = RunQuietly(run);
+    // A quiet uninstall's record stays until the installed uninstaller's
+    // file, which the waiting first instance holds, is gone too.
+    KeptFiles removalRecord(TheRunLog());
+    const int code = RunQuietly(run, removalRecord);
     HandOverToFirstInstance(run.options, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0);
+    removalRecord.Discard();
     return LoggedExitCode(code);
   }
   theApp.SetPreparedRun(std::move(run));

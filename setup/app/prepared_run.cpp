@@ -6,10 +6,15 @@
 #include "setup/app/relocation.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
+#include "setup/engine/install_folder.h"
+#include "setup/engine/install_worker.h"
+#include "setup/engine/interrupted_runs.h"
 #include "setup/package/install_errors.h"
+#include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
+#include "sys/path_compare.h"
 
 namespace {
 
@@ -57,6 +62,28 @@ bool ReadOwnPackage(PreparedRun& run) {
   return run.settings.mode != 1;
 }
 
+// Runs that were ended half-way (killed, a power cut) are settled before
+// anything touches an installation: beside the folder the uninstaller
+// copy comes from, the "/D" folder, the registered installation's folder
+// (read after the others are settled, which may put a registration back)
+// and the default folder.
+void SettleInterruptedRunsAtStart(const PreparedRun& run) {
+  std::vector<std::wstring> settled;
+  auto settle = [&settled](const std::wstring& folder) {
+    if (folder.empty()) return;
+    for (const std::wstring& done : settled) {
+      if (IsSamePath(done, folder)) return;
+    }
+    settled.push_back(folder);
+    SettleInterruptedRuns(folder, TheRunLog());
+  };
+  if (!run.options.relocatedFrom.empty()) settle(ContainingFolder(run.options.relocatedFrom));
+  if (!run.options.folderArgument.empty()) settle(InstallFolderBelow(run.options.folderArgument));
+  settle(ContainingFolder(RegisteredUninstaller()));
+  const std::wstring programFiles = GetProgramFilesFolder();
+  if (!programFiles.empty()) settle(InstallFolderBelow(programFiles));
+}
+
 }  // namespace
 
 PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
@@ -81,5 +108,6 @@ PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
   // runs from a temporary copy to remove its own file and folder.
   if (run.settings.mode == 0 && run.options.relocatedFrom.empty())
     EndRun(RunFromTemporaryCopy(run.ownPath, ArgumentsHandingOnRunLog(arguments), run.quiet));
+  SettleInterruptedRunsAtStart(run);
   return run;
 }

@@ -50,16 +50,16 @@ int Install(const PreparedRun& run, QuietHost& host) {
   return result;
 }
 
-int Uninstall(const PreparedRun& run, QuietHost& host) {
+int Uninstall(const PreparedRun& run, QuietHost& host, KeptFiles& removalRecord) {
   host.uninstallMode = true;
   host.emulator = host.gameData = EmulatorRemovalByDefault();
   host.report.operation = 2;
-  return RunUninstallFromCopy(host, run.options.relocatedFrom) ? 0 : 1;
+  return RunUninstallFromCopy(host, run.options.relocatedFrom, &removalRecord) ? 0 : 1;
 }
 
 }  // namespace
 
-int RunQuietly(const PreparedRun& run) {
+int RunQuietly(const PreparedRun& run, KeptFiles& removalRecord) {
   QuietHost host;
   host.log = &TheRunLog();
   host.Log().Step(L"quiet run", run.settings.mode != 0 ? L"install" : L"uninstall");
@@ -69,7 +69,7 @@ int RunQuietly(const PreparedRun& run) {
   // the window's thread, inside one.
   if (run.settings.mode != 0) return Install(run, host);
   const bool com = SUCCEEDED(CoInitialize(nullptr));
-  const int code = Uninstall(run, host);
+  const int code = Uninstall(run, host, removalRecord);
   host.Log().Step(L"uninstall", code == 0 ? L"done" : L"failed");
   if (com) CoUninitialize();
   return code;

@@ -9,6 +9,7 @@
 #include "setup/package/pe_image.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
+#include "sys/number_text.h"
 #include "sys/utf8_text.h"
 #include "sys/version_info.h"
 
@@ -62,7 +63,7 @@ void LogPackageCheck(bool passed, int mode) {
 }
 
 int LoggedExitCode(int code) {
-  TheRunLog().Step(L"exit code", std::to_wstring(static_cast<DWORD>(code)));
+  TheRunLog().Step(L"exit code", DecimalText(static_cast<DWORD>(code)));
   return code;
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_set>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "sys/file_state.h"
 #include "sys/handoff_queue.h"
 #include "sys/lock.h"
+#include "sys/number_text.h"
 #include "sys/shell_file_ops.h"
 #include "sys/text_trim.h"
 #include "sys/thread.h"
@@ -151,7 +152,10 @@ UniqueFile OpenTarget(const std::wstring& path, const std::wstring& folder, Kept
   // move failed it may name the copy an earlier attempt left there, which
   // goes as soon as a file is written.
   const std::wstring aside = path + L".old";
-  if (FileOrFolderExists(path) && MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  if (FileOrFolderExists(path)) {
+    kept.WillMoveAside(path, aside);
+    if (MovePath(path, aside)) kept.NoteMovedAside(path, aside);
+  }
   MovedAsideSlot() = aside;
   return CreateTarget(path, CREATE_ALWAYS);
 }
@@ -198,7 +202,7 @@ CheckedEntry CheckEntry(unzFile zip) {
     entry.refusal = L"it is encrypted";
   } else if (entry.name.back() != L'/' && info.compression_method != kStored &&
              info.compression_method != kDeflated) {
-    entry.refusal = L"it is packed with method " + std::to_wstring(info.compression_method) +
+    entry.refusal = L"it is packed with method " + DecimalText(info.compression_method) +
                     L", which cannot be unpacked";
   }
   return entry;
@@ -577,7 +581,7 @@ class EntryWriter {
   InstallManifest& manifest_;
   KeptFiles& kept_;
   IRunLog& log_;
-  std::unordered_set<std::wstring> madeFolders_;
+  std::set<std::wstring> madeFolders_;
   std::wstring entryName_;
   std::wstring path_;
   std::wstring problem_;
@@ -596,6 +600,7 @@ ProductArchive::~ProductArchive() {
 
 bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
   range_ = Range{};
+  entryNames_.clear();
   range_.file = file;
   range_.offset = offset;
   range_.size = size;
@@ -622,6 +627,7 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
                 L"refused: " + (status == UNZ_OK ? entry.refusal : L"the archive directory cannot be read further"));
       return false;
     }
+    entryNames_.push_back(entry.name);
   }
   return true;
 }

@@ -44,6 +44,9 @@ class ProductArchive {
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
+  // The names of the entries, in archive order, once Open has checked them.
+  const std::vector<std::wstring>& EntryNames() const { return entryNames_; }
+
   // The name of the entry that Open refused or Extract failed at; empty
   // when none did (or its record could not be read).
   const std::wstring& FailedEntry() const { return failedEntry_; }
@@ -73,6 +76,7 @@ class ProductArchive {
   Range range_;
   void* zip_ = nullptr;       // unzFile
   bool empty_ = false;        // an archive of nothing but its end record
+  std::vector<std::wstring> entryNames_;
   std::wstring failedEntry_;
 };
 

@@ -8,6 +8,7 @@
 #include "setup/engine/archive_extractor.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
+#include "setup/engine/interrupted_runs.h"
 #include "setup/engine/kept_files.h"
 #include "setup/package/package_reader.h"
 #include "setup/engine/post_install.h"
@@ -15,6 +16,8 @@
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
+#include "sys/number_text.h"
+#include "sys/path_compare.h"
 #include "sys/pending_renames.h"
 #include "sys/reg_key.h"
 #include "sys/utf8_text.h"
@@ -39,6 +42,30 @@ int CheckPackage(const InstallJob& job, InstallerArchive& installer, ProductArch
   return kInstallOk;
 }
 
+// The files and folders that unpacking the entries into `folder` makes.
+void PathsOfEntries(const std::wstring& folder, const std::vector<std::wstring>& names,
+                    std::vector<std::wstring>& files, std::vector<std::wstring>& folders) {
+  for (const std::wstring& name : names) {
+    const std::wstring path = WithBackslashes(folder + L"\\" + name);
+    const bool isFolder = !name.empty() && name.back() == L'/';
+    if (!isFolder) files.push_back(path);
+    // Every folder on the way below the installation folder, the deepest
+    // last.
+    for (size_t at = folder.size() + 1; (at = path.find(L'\\', at)) != std::wstring::npos; ++at)
+      folders.push_back(path.substr(0, at));
+    if (isFolder) folders.push_back(path.substr(0, path.size() - 1));
+  }
+}
+
+// An install or update that an earlier run left half-done is settled before
+// this one looks at the installation: beside the folder it installs into,
+// and beside the registered installation's folder.
+void SettleBeforeInstalling(const std::wstring& folder, IRunLog& log) {
+  SettleInterruptedRuns(folder, log);
+  const std::wstring registered = ContainingFolder(RegisteredUninstaller());
+  if (!registered.empty() && !IsSamePath(registered, folder)) SettleInterruptedRuns(registered, log);
+}
+
 }  // namespace
 
 std::wstring RegisteredUninstaller() {
@@ -60,10 +87,10 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   InstallerArchive installer;
   ProductArchive archive(log);
   if (int code = CheckPackage(job, installer, archive)) {
-    log.Step(L"package check", L"failed with code " + std::to_wstring(code) + L": " + InstallErrorMessage(code));
+    log.Step(L"package check", L"failed with code " + DecimalText(code) + L": " + InstallErrorMessage(code));
     return code;
   }
-  log.Step(L"package check", L"passed (archive of " + std::to_wstring(installer.layout.archiveSize) + L" bytes)");
+  log.Step(L"package check", L"passed (archive of " + DecimalText(installer.layout.archiveSize) + L" bytes)");
   // An earlier uninstall may have left files here for removal at the next
   // start of Windows: that removal would take the new files with it.
   ForgetPendingRemovalsInside(job.installFolder);
@@ -73,9 +100,14 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   // the extraction writes over, are kept aside, and its registration is
   // read, so that a failure (a full disk, a damaged entry) can put it all
   // back.
+  SettleBeforeInstalling(job.installFolder, log);
   KeptFiles kept(log);
   RegistrationSnapshot registration;
   registration.Take();
+  // The record of this run, beside the folder, before the first change: a
+  // run ended at any moment from here on is taken back at the next start.
+  if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded()))
+    log.Step(L"record of the run", L"cannot be kept beside the installation folder");
   const std::wstring earlier = RegisteredUninstaller();
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     host.Report().operation = 3;
@@ -95,8 +127,11 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
 
   InstallManifest manifest;
   int code = kExtractFailed;
+  std::vector<std::wstring> madeFiles, madeFolders;
+  PathsOfEntries(job.installFolder, archive.EntryNames(), madeFiles, madeFolders);
+  kept.WillMake(madeFiles, madeFolders);
   if (archive.Extract(job.installFolder, manifest, kept)) {
-    log.Step(L"unpack", std::to_wstring(manifest.Files().size()) + L" files written");
+    log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");
     SetProgressMilestone(host, 70, 85);
     code = RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub,
                                installer.layout.payloadOffset, manifest, kept, outcome);
@@ -104,9 +139,11 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
     log.Step(L"unpack", L"failed at entry " + Quoted(archive.FailedEntry()) + L"; what it wrote is taken back");
   }
   if (code != kInstallOk) {
-    kept.Restore();
+    // The registration first: the record that would put it back goes with
+    // the kept files.
     registration.Restore();
-    log.Step(L"install", L"failed with code " + std::to_wstring(code) + L"; what was there before is put back");
+    kept.Restore();
+    log.Step(L"install", L"failed with code " + DecimalText(code) + L"; what was there before is put back");
   } else {
     log.Step(L"install", L"done");
   }

@@ -1,27 +1,26 @@
 #include "setup/engine/kept_files.h"
 
-#include <cwchar>
+#include <algorithm>
+#include <map>
+#include <set>
 
+#include "setup/engine/run_journal.h"
 #include "setup/package/install_paths.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
 #include "sys/known_folders.h"
 #include "sys/path_compare.h"
 #include "sys/shell_file_ops.h"
+#include "sys/tree_removal.h"
 
 namespace {
 
 const wchar_t kOwnerFile[] = L"owner";
+const wchar_t kCopyingFile[] = L"copying";
 const wchar_t kHiddenSuffix[] = L".kept";
 
 bool IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::wstring Hex(unsigned long value) {
-  wchar_t text[16] = {};
-  std::swprintf(text, 16, L"%08lX", value);
-  return text;
 }
 
 // The parent of a folder and the folder's own name, however the folder is
@@ -50,35 +49,95 @@ bool DeleteKept(const std::wstring& path) {
                                                     : DeleteFileW(path.c_str()) != 0;
 }
 
-// Hidden folders of killed runs beside `nearFolder`: their owner file is no
-// longer held open, so it can be deleted, and the folder with it.
-void RemoveLeftHiddenFolders(const std::wstring& nearFolder) {
+bool Contains(const std::vector<std::wstring>& paths, const std::wstring& path) {
+  return std::any_of(paths.begin(), paths.end(), [&path](const std::wstring& p) { return IsSamePath(p, path); });
+}
+
+// The paths of one of the record's lists, for adding thousands at once
+// without comparing each with all the others. Letter case is folded so that
+// one file is listed once however its names are written.
+class PathList {
+ public:
+  explicit PathList(std::vector<std::wstring>& paths) : paths_(paths) {
+    for (const std::wstring& path : paths_) keys_.insert(Key(path));
+  }
+  void Add(const std::wstring& path) {
+    if (keys_.insert(Key(path)).second) paths_.push_back(path);
+  }
+
+ private:
+  static std::wstring Key(const std::wstring& path) {
+    std::wstring key(path.size(), L'\0');
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.c_str(), static_cast<int>(path.size()),
+                                     key.data(), static_cast<int>(key.size()), nullptr, nullptr, 0);
+    return length == static_cast<int>(path.size()) ? key : path;
+  }
+  std::vector<std::wstring>& paths_;
+  std::set<std::wstring> keys_;
+};
+
+// Whether paths exist, for thousands of paths in a few hundred folders: a
+// path whose folder is missing is missing without asking for it (a fresh
+// install asks once per folder, not once per file).
+class ExistenceCheck {
+ public:
+  bool Exists(const std::wstring& path) {
+    const std::wstring folder = RealContainingFolder(path);
+    if (!folder.empty()) {
+      auto found = folders_.find(folder);
+      if (found == folders_.end()) found = folders_.emplace(folder, FileOrFolderExists(folder)).first;
+      if (!found->second) return false;
+    }
+    return FileOrFolderExists(path);
+  }
+
+ private:
+  std::map<std::wstring, bool> folders_;
+};
+
+}  // namespace
+
+std::vector<KeptFiles::EndedRunFolder> KeptFiles::ClaimFoldersOfEndedRuns(const std::wstring& nearFolder) {
+  std::vector<EndedRunFolder> claimed;
   std::wstring parent, name;
   SplitFolder(nearFolder, parent, name);
-  if (parent.empty()) return;
+  if (parent.empty()) return claimed;
   WIN32_FIND_DATAW found;
   UniqueFind search(FindFirstFileW(Joined(parent, L"~" + name + L"-*" + kHiddenSuffix).c_str(), &found));
-  if (!search) return;
+  if (!search) return claimed;
   do {
     if (!IsFolder(found.dwFileAttributes) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const std::wstring folder = Joined(parent, found.cFileName);
     // Only folders an installer made: one that another user made under such
-    // a name is theirs, and not for an elevated program to empty.
+    // a name is theirs, and not for an elevated program to empty or trust.
     if (InspectFolder(folder) != FolderTrust::Trusted) continue;
     const std::wstring owner = Joined(folder, kOwnerFile);
-    if (FileOrFolderExists(owner) && !DeleteFileW(owner.c_str())) continue;  // its run still goes
-    DeleteFolderTree(folder);
+    // Its run still goes while it holds the owner file open.
+    if (FileOrFolderExists(owner) && !DeleteFileW(owner.c_str())) continue;
+    EndedRunFolder ended;
+    ended.path = folder;
+    ended.owner.reset(
+        CreateFileW(owner.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (ended.owner) claimed.push_back(std::move(ended));
   } while (FindNextFileW(search.get(), &found));
+  return claimed;
 }
 
-}  // namespace
-
-std::wstring KeptFiles::HiddenFolderFor(const std::wstring& nearFolder) {
-  for (const Area& area : areas_) {
-    if (IsSamePath(area.nearFolder, nearFolder)) return area.hiddenFolder;
+void KeptFiles::RemoveFoldersOfKilledRuns(const std::wstring& nearFolder) {
+  for (EndedRunFolder& ended : ClaimFoldersOfEndedRuns(nearFolder)) {
+    // A record is settled at the next start, which puts its copies back.
+    if (FileOrFolderExists(RunRecordPath(ended.path))) continue;
+    ended.owner.reset();
+    DeleteTreeWithoutFollowingLinks(ended.path);
   }
-  Area area;
-  area.nearFolder = nearFolder;
+}
+
+KeptFiles::Area* KeptFiles::AreaFor(const std::wstring& nearFolder) {
+  for (const auto& area : areas_) {
+    if (IsSamePath(area->nearFolder, nearFolder)) return area->hiddenFolder.empty() ? nullptr : area.get();
+  }
+  auto area = std::make_unique<Area>();
+  area->nearFolder = nearFolder;
   std::wstring parent, name;
   SplitFolder(nearFolder, parent, name);
   // A name nobody can make beforehand, and rights nobody else has: the
@@ -94,34 +153,164 @@ std::wstring KeptFiles::HiddenFolderFor(const std::wstring& nearFolder) {
   if (!hidden.empty()) {
     SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
     // Held open without letting anyone delete it: the mark of a live run.
-    area.owner.reset(CreateFileW(Joined(hidden, kOwnerFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (area.owner) {
-      area.hiddenFolder = hidden;
+    area->owner.reset(CreateFileW(Joined(hidden, kOwnerFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (area->owner) {
+      area->hiddenFolder = hidden;
     } else {
       RemoveDirectoryW(hidden.c_str());
     }
   }
   areas_.push_back(std::move(area));
-  return areas_.back().hiddenFolder;
+  return areas_.back()->hiddenFolder.empty() ? nullptr : areas_.back().get();
 }
 
-std::wstring KeptFiles::NextKeptPath(const std::wstring& nearFolder) {
-  const std::wstring hidden = HiddenFolderFor(nearFolder);
-  return hidden.empty() ? std::wstring() : Joined(hidden, Hex(++counter_));
+KeptFiles::Area* KeptFiles::RecordingArea() {
+  for (const auto& area : areas_) {
+    if (area->recording) return area.get();
+  }
+  return nullptr;
+}
+
+bool KeptFiles::Save(Area& area) {
+  if (!area.recording) return true;
+  if (SaveRunRecord(area.hiddenFolder, area.record)) return true;
+  log_.FileFailed(FileAction::kWrite, RunRecordPath(area.hiddenFolder), GetLastError());
+  return false;
+}
+
+bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
+                            const std::string& removal) {
+  Area* area = AreaFor(installFolder);
+  if (!area) return false;
+  area->record.kind = kind;
+  area->record.folder = WithBackslashes(installFolder);
+  area->record.before = before;
+  area->record.removal = removal;
+  area->recording = true;
+  if (Save(*area)) return true;
+  area->recording = false;
+  return false;
+}
+
+void KeptFiles::WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  RunRecord& record = area->record;
+  const size_t before = record.madeFiles.size() + record.madeFolders.size();
+  ExistenceCheck existing;
+  PathList madeFiles(record.madeFiles), madeFolders(record.madeFolders);
+  for (const std::wstring& file : files) {
+    const std::wstring path = WithBackslashes(file);
+    if (!existing.Exists(path)) madeFiles.Add(path);
+  }
+  for (const std::wstring& folder : folders) {
+    const std::wstring path = WithBackslashes(folder);
+    if (!existing.Exists(path)) madeFolders.Add(path);
+  }
+  if (record.madeFiles.size() + record.madeFolders.size() != before) Save(*area);
+}
+
+void KeptFiles::WillTakeAway(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  RunRecord& record = area->record;
+  const size_t before = record.areas.size() + record.earlierFolders.size();
+  ExistenceCheck existing;
+  PathList areas(record.areas), earlierFolders(record.earlierFolders);
+  for (const std::wstring& file : files) {
+    const std::wstring path = WithBackslashes(file);
+    const std::wstring folder = RealContainingFolder(path);
+    if (!folder.empty() && existing.Exists(path)) areas.Add(folder);
+  }
+  for (const std::wstring& folder : folders) {
+    const std::wstring path = WithBackslashes(folder);
+    if (existing.Exists(path)) earlierFolders.Add(path);
+  }
+  if (record.areas.size() + record.earlierFolders.size() != before) Save(*area);
+}
+
+void KeptFiles::WillMoveAside(const std::wstring& original, const std::wstring& aside) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  area->record.movedAside.push_back({WithBackslashes(original), WithBackslashes(aside)});
+  Save(*area);
+}
+
+void KeptFiles::Commit(const RecordedRegistration& after) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  area->record.committed = true;
+  area->record.after = after;
+  Save(*area);
+}
+
+void KeptFiles::RecordEarlierFolder(const std::wstring& folder) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  const std::wstring path = WithBackslashes(folder);
+  if (Contains(area->record.earlierFolders, path)) return;
+  area->record.earlierFolders.push_back(path);
+  Save(*area);
+}
+
+bool KeptFiles::FolderNumber(Area& area, const std::wstring& folder, bool freeFor, const std::wstring& name,
+                             size_t& number) {
+  std::vector<std::wstring>& numbered = area.record.areas;
+  for (size_t i = 0; i < numbered.size(); ++i) {
+    if (!IsSamePath(numbered[i], folder)) continue;
+    // The same file kept twice in one run goes under a new number: the
+    // earlier copy is the one that was there before the run.
+    if (freeFor && FileOrFolderExists(Joined(Joined(area.hiddenFolder, AreaFolderName(i)), name))) continue;
+    number = i;
+    return true;
+  }
+  numbered.push_back(folder);
+  if (!Save(area)) {
+    numbered.pop_back();
+    return false;
+  }
+  number = numbered.size() - 1;
+  return true;
+}
+
+std::wstring KeptFiles::NextKeptPath(const std::wstring& original, const std::wstring& nearFolder) {
+  Area* area = AreaFor(nearFolder);
+  if (!area) return {};
+  const std::wstring path = WithBackslashes(original);
+  const size_t at = path.find_last_of(L'\\');
+  if (at == std::wstring::npos || at + 1 >= path.size()) return {};
+  const std::wstring folder = RealContainingFolder(path);
+  const std::wstring name = path.substr(at + 1);
+  size_t number = 0;
+  if (folder.empty() || !FolderNumber(*area, folder, true, name, number)) return {};
+  const std::wstring numbered = Joined(area->hiddenFolder, AreaFolderName(number));
+  CreateDirectoryW(numbered.c_str(), nullptr);
+  return Joined(numbered, name);
+}
+
+bool KeptFiles::CopyToKept(const std::wstring& path, const std::wstring& kept, const std::wstring& nearFolder) {
+  Area* area = AreaFor(nearFolder);
+  if (!area) return false;
+  const std::wstring copying = Joined(area->hiddenFolder, kCopyingFile);
+  DeleteFileW(copying.c_str());
+  if (!CopyFileW(path.c_str(), copying.c_str(), FALSE)) return false;
+  if (MoveFileExW(copying.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(copying.c_str());
+  return false;
 }
 
 bool KeptFiles::TryTakeAway(const std::wstring& path, const std::wstring& nearFolder, DWORD& error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const std::wstring kept = NextKeptPath(nearFolder);
+  const std::wstring kept = NextKeptPath(path, nearFolder);
   error = GetLastError();
   if (kept.empty()) return false;
   bool taken = MoveFileExW(path.c_str(), kept.c_str(), 0) != 0;
   error = GetLastError();
   // Across volumes a file is copied, and counts as taken once the original
   // is gone.
-  if (!taken && !IsFolder(attributes) && CopyFileW(path.c_str(), kept.c_str(), TRUE)) {
+  if (!taken && !IsFolder(attributes) && CopyToKept(path, kept, nearFolder)) {
     taken = DeleteFileW(path.c_str()) != 0;
     error = GetLastError();
     if (!taken) DeleteFileW(kept.c_str());
@@ -144,8 +333,8 @@ bool KeptFiles::KeepBeforeOverwrite(const std::wstring& path, const std::wstring
   if (attributes == INVALID_FILE_ATTRIBUTES || IsFolder(attributes)) return false;
   DWORD error = ERROR_SUCCESS;
   if (TryTakeAway(path, nearFolder, error)) return true;
-  const std::wstring kept = NextKeptPath(nearFolder);
-  if (kept.empty() || !CopyFileW(path.c_str(), kept.c_str(), TRUE)) {
+  const std::wstring kept = NextKeptPath(path, nearFolder);
+  if (kept.empty() || !CopyToKept(path, kept, nearFolder)) {
     log_.FileFailed(FileAction::kKeep, path, kept.empty() ? error : GetLastError());
     return false;
   }
@@ -171,6 +360,8 @@ void KeptFiles::TakeAwayTree(const std::wstring& folder, const std::wstring& nea
       } while (FindNextFileW(search.get(), &found));
     }
   }
+  // Recorded before it goes, so that an ended run makes it again.
+  RecordEarlierFolder(base);
   if (RemoveDirectoryW(base.c_str())) NoteRemovedFolder(base);
 }
 
@@ -207,11 +398,12 @@ void KeptFiles::Discard() {
     log_.FileFailed(FileAction::kDelete, entry.keptAt, GetLastError());
     // A copy in a hidden folder must not outlive the installation; a file
     // the caller moved aside stays where it is.
-    for (const Area& area : areas_) {
-      const std::wstring& hidden = area.hiddenFolder;
+    for (const auto& area : areas_) {
+      const std::wstring& hidden = area->hiddenFolder;
       if (!hidden.empty() && entry.keptAt.size() > hidden.size() &&
           IsSamePath(entry.keptAt.substr(0, hidden.size()), hidden)) {
         MoveFileExW(entry.keptAt.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        MoveFileExW(ContainingFolder(entry.keptAt).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         break;
       }
     }
@@ -222,20 +414,23 @@ void KeptFiles::Discard() {
 }
 
 void KeptFiles::ReleaseAreas(bool removeLeftFolders) {
-  for (Area& area : areas_) {
-    if (area.hiddenFolder.empty()) continue;
-    area.owner.reset();
-    DeleteFileW(Joined(area.hiddenFolder, kOwnerFile).c_str());
+  for (const auto& area : areas_) {
+    if (area->hiddenFolder.empty()) continue;
+    // The run's own work is done or taken back: nothing is left for a later
+    // start to settle.
+    DeleteRunRecord(area->hiddenFolder);
+    area->owner.reset();
+    DeleteFileW(Joined(area->hiddenFolder, kOwnerFile).c_str());
+    for (size_t i = 0; i < area->record.areas.size(); ++i)
+      RemoveDirectoryW(Joined(area->hiddenFolder, AreaFolderName(i)).c_str());
     // What could not be put back stays; a later successful install removes
     // it with the folders of killed runs.
-    if (!RemoveDirectoryW(area.hiddenFolder.c_str()) && removeLeftFolders) {
-      MoveFileExW(area.hiddenFolder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (!RemoveDirectoryW(area->hiddenFolder.c_str()) && removeLeftFolders) {
+      MoveFileExW(area->hiddenFolder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     }
   }
   if (removeLeftFolders) {
-    for (const Area& area : areas_) RemoveLeftHiddenFolders(area.nearFolder);
+    for (const auto& area : areas_) RemoveFoldersOfKilledRuns(area->nearFolder);
   }
   areas_.clear();
 }
-
-void KeptFiles::RemoveFoldersOfKilledRuns(const std::wstring& nearFolder) { RemoveLeftHiddenFolders(nearFolder); }

@@ -6,16 +6,24 @@
 // Kept copies go into a hidden folder beside the folder they came from
 // ("~<name>-<32 random hex digits>.kept" in its parent, for Administrators
 // and SYSTEM only), where a rename keeps them without copying a byte; only
-// across volumes is a file copied. The folder holds an
-// owner file that the run keeps open, so that a later install can tell the
-// folders of runs that were killed from those of runs still going.
+// across volumes is a file copied. A file from the folder F goes to
+// "<hidden folder>\<n>\<its name>", where n is F's number in the run's
+// record, so that the rename itself tells where the file came from. The
+// folder holds an owner file that the run keeps open, so that a later
+// start can tell the folders of runs that were ended from those of runs
+// still going, and, once a run has begun its record, the record
+// (run_journal.h): written before the first change and again before every
+// change it does not yet cover, so that a run ended at any moment can be
+// taken back, or finished, by the next start (interrupted_runs.h).
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "setup/engine/run_log.h"
+#include "setup/engine/run_record.h"
 #include "sys/unique_handle.h"
 
 class KeptFiles {
@@ -26,6 +34,26 @@ class KeptFiles {
   ~KeptFiles() = default;
   KeptFiles(const KeptFiles&) = delete;
   KeptFiles& operator=(const KeptFiles&) = delete;
+
+  // Starts the record of a run that changes the installation in
+  // `installFolder`: the hidden folder beside it is made and the record
+  // written (the kind, the registration before the run, an uninstall's
+  // configuration) before anything is changed. False when no record can be
+  // kept; the run then goes on as before records were kept.
+  bool BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
+                   const std::string& removal = std::string());
+  // The files and folders the run is about to make: those where nothing is
+  // now are recorded, in one write, as the run's own.
+  void WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders);
+  // The files and folders the run is about to take away: the folders of
+  // the files, and the folders themselves, that exist now are recorded in
+  // one write (rather than one write each as they are met).
+  void WillTakeAway(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders);
+  // Before the caller moves a held file beside itself.
+  void WillMoveAside(const std::wstring& original, const std::wstring& aside);
+  // The run has succeeded and `after` is its registration: from now on an
+  // ended run is finished rather than taken back.
+  void Commit(const RecordedRegistration& after);
 
   // Takes the file (or link) at `path` away, into the hidden folder beside
   // `nearFolder`. True when nothing is left at `path` and a copy is kept;
@@ -51,13 +79,26 @@ class KeptFiles {
   // again. The copies that cannot be put back stay in the hidden folder.
   void Restore();
   // Deletes the kept copies and the hidden folders, and the hidden folders
-  // that killed runs left beside the same folders. A copy that cannot be
-  // deleted (a program still runs it) goes at the next start of Windows; a
-  // file moved aside by the caller that cannot be deleted stays.
+  // without a record that ended runs left beside the same folders. A copy
+  // that cannot be deleted (a program still runs it) goes at the next start
+  // of Windows; a file moved aside by the caller that cannot be deleted
+  // stays.
   void Discard();
 
-  // Removes the hidden folders that killed runs left beside `nearFolder`.
+  // Removes the hidden folders without a record that ended runs left beside
+  // `nearFolder` (a record is settled by SettleInterruptedRuns instead).
   static void RemoveFoldersOfKilledRuns(const std::wstring& nearFolder);
+
+  // A hidden folder of an ended run, claimed: its owner file is this run's
+  // now, so no other start settles it at the same time.
+  struct EndedRunFolder {
+    std::wstring path;
+    UniqueFile owner;
+  };
+  // The hidden folders beside `nearFolder` that ended runs left: plain
+  // folders (never a link) that an administrator or this account owns,
+  // whose owner file no live run holds.
+  static std::vector<EndedRunFolder> ClaimFoldersOfEndedRuns(const std::wstring& nearFolder);
 
  private:
   struct Entry {
@@ -68,12 +109,23 @@ class KeptFiles {
     std::wstring nearFolder;    // as the callers name it
     std::wstring hiddenFolder;  // empty when it could not be made
     UniqueFile owner;           // held open while this run may need the folder
+    RunRecord record;           // its folder numbers, and all else once begun
+    bool recording = false;     // BeginRecord made the record file
   };
 
-  // The hidden folder beside `nearFolder`, made on first use; empty when it
+  // The hidden folder beside `nearFolder`, made on first use; null when it
   // cannot be made.
-  std::wstring HiddenFolderFor(const std::wstring& nearFolder);
-  std::wstring NextKeptPath(const std::wstring& nearFolder);
+  Area* AreaFor(const std::wstring& nearFolder);
+  Area* RecordingArea();
+  bool Save(Area& area);
+  // The number of `folder` in the area's record, added when it has none.
+  // False when a new number could not be recorded.
+  bool FolderNumber(Area& area, const std::wstring& folder, bool freeFor, const std::wstring& name, size_t& number);
+  void RecordEarlierFolder(const std::wstring& folder);
+  std::wstring NextKeptPath(const std::wstring& original, const std::wstring& nearFolder);
+  // Copies `path` to the kept path through a temporary name, so that a kept
+  // copy is either whole or not there.
+  bool CopyToKept(const std::wstring& path, const std::wstring& kept, const std::wstring& nearFolder);
   // TakeAway without telling the log; the error code of a failure in `error`.
   bool TryTakeAway(const std::wstring& path, const std::wstring& nearFolder, DWORD& error);
   void ReleaseAreas(bool removeFolders);
@@ -81,6 +133,5 @@ class KeptFiles {
   IRunLog& log_;
   std::vector<Entry> entries_;
   std::vector<std::wstring> removedFolders_;
-  std::vector<Area> areas_;
-  unsigned counter_ = 0;
+  std::vector<std::unique_ptr<Area>> areas_;
 };

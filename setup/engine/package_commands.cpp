@@ -8,6 +8,7 @@
 #include "setup/package/package_config.h"
 #include "setup/engine/run_log_text.h"
 #include "sys/desktop_user_process.h"
+#include "sys/number_text.h"
 
 UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
   const std::wstring line = PackageCommandLine(folder, element);
@@ -34,6 +35,6 @@ void StartPackageCommands(const std::wstring& folder, const std::vector<std::wst
   for (const std::wstring& command : commands) {
     const bool started = static_cast<bool>(StartPackageCommandAsUser(folder, command));
     log.Step(L"package command " + Quoted(command),
-             started ? L"started" : L"did not start (error " + std::to_wstring(GetLastError()) + L")");
+             started ? L"started" : L"did not start (error " + DecimalText(GetLastError()) + L")");
   }
 }

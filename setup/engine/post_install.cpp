@@ -25,6 +25,7 @@
 #include "sys/file_contents.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
+#include "sys/number_text.h"
 #include "sys/os_version.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
@@ -39,8 +40,6 @@
 
 using Microsoft::WRL::ComPtr;
 
-const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticGC";
-const wchar_t kProductKey[] = L"SOFTWARE\\Orvell\\ZanticGC";
 const wchar_t kProductDisplayName[] = L"Zantic \x6E38\x620F\x6A21\x62DF\x5668";
 
 namespace {
@@ -111,6 +110,26 @@ void RemoveShortcuts(const PackageConfig& package) {
 
 std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
 
+// What the steps below make outside the extracted files, told to the run's
+// record before they are made: the links, the uninstaller and the
+// Start-menu folder.
+void RecordWhatTheStepsMake(const InstallJob& job, const PackageConfig& package, bool desktop, bool quickLaunch,
+                            KeptFiles& kept) {
+  std::vector<std::wstring> files = {UninstallerPath(job)};
+  const std::wstring startMenu = StartMenuFolder();
+  for (const ShortcutEntry& entry : package.desktop) {
+    if (entry.name.empty()) continue;
+    if (desktop) files.push_back(ShortcutPath(GetDesktopFolder(true), entry.name));
+    if (!startMenu.empty()) files.push_back(ShortcutPath(startMenu, entry.name));
+  }
+  for (const ShortcutEntry& entry : package.taskbar) {
+    if (quickLaunch && !entry.name.empty()) files.push_back(ShortcutPath(GetQuickLaunchFolder(), entry.name));
+  }
+  std::vector<std::wstring> folders;
+  if (!startMenu.empty()) folders = {ContainingFolder(startMenu), startMenu};
+  kept.WillMake(files, folders);
+}
+
 bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long channel, const std::string& image,
                       uint32_t payloadOffset, const InstallManifest& manifest, KeptFiles& kept, IRunLog& log) {
   // The configuration text goes straight into the image: with thousands of
@@ -162,9 +181,8 @@ EntryFacts InstalledEntryFacts(const InstallJob& job, const InstallManifest& man
   facts.estimatedKiB = static_cast<DWORD>(std::min<uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
   SYSTEMTIME today;
   GetLocalTime(&today);
-  wchar_t date[16];
-  std::swprintf(date, 16, L"%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
-  facts.installDate = date;
+  facts.installDate = UnsignedDecimalText(today.wYear, 4) + UnsignedDecimalText(today.wMonth, 2) +
+                      UnsignedDecimalText(today.wDay, 2);
   return facts;
 }
 
@@ -207,7 +225,7 @@ LONG WriteRegistration(const InstallJob& job, long channel, const EntryFacts& fa
 
 std::wstring RegistrationText(const EntryFacts& facts) {
   return L"written (DisplayVersion " + (facts.displayVersion.empty() ? L"unknown" : facts.displayVersion) +
-         L", EstimatedSize " + std::to_wstring(facts.estimatedKiB) + L" KiB, InstallDate " + facts.installDate + L")";
+         L", EstimatedSize " + DecimalText(facts.estimatedKiB) + L" KiB, InstallDate " + facts.installDate + L")";
 }
 
 // Takes back the registration: the uninstall key, and the product key when
@@ -272,6 +290,8 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   // are made on threads of their own (each in an apartment of its own)
   // while this one goes on. (A thread that cannot start leaves its links to
   // this one.)
+  const bool quickLaunch = host.QuickLaunchChosen() && !IsWindows10();
+  RecordWhatTheStepsMake(job, package, host.DesktopShortcutsChosen(), quickLaunch, kept);
   CHThread desktopLinks, startMenuLinks;
   if (host.DesktopShortcutsChosen() &&
       !desktopLinks.Start([&job, &package](CHThread*) { CreateDesktopShortcuts(job, package); })) {
@@ -280,7 +300,6 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   if (!startMenuLinks.Start([&job, &package](CHThread*) { CreateStartMenuShortcuts(job, package); }))
     CreateStartMenuShortcuts(job, package);
   SetProgressMilestone(host, 85, 100);
-  const bool quickLaunch = host.QuickLaunchChosen() && !IsWindows10();
   if (quickLaunch) CreateQuickLaunchShortcutsAndPins(job, package);
   IRunLog& log = host.Log();
   const bool uninstallerWritten =
@@ -306,20 +325,26 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
   const EntryFacts facts = InstalledEntryFacts(job, manifest);
   if (const LONG failed = WriteRegistration(job, channel, facts)) {
-    log.Step(L"registration", L"could not be written (error " + std::to_wstring(failed) + L")");
+    log.Step(L"registration", L"could not be written (error " + DecimalText(failed) + L")");
     RemoveRegistration(productKeyExisted);
     return FailAndRollBack(job, package, manifest, log);
   }
   log.Step(L"registration", RegistrationText(facts));
-  // Installed for good: what was kept of the earlier installation goes, with
-  // what killed runs left beside the folder.
-  kept.Discard();
-  KeptFiles::RemoveFoldersOfKilledRuns(job.installFolder);
+  // Installed for good, and recorded so with the registration as written
+  // (flushed first): a run ended from here on is finished by the next start.
+  FlushRegistration();
+  RegistrationSnapshot written;
+  written.Take();
+  kept.Commit(written.Recorded());
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
   log.Step(L"report", Utf8ToUtf16(ReportOutcomeText(
                           ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", 0))));
   StartPackageCommands(job.installFolder, package.instRun, log);
+  // What was kept of the earlier installation goes, with what killed runs
+  // left beside the folder.
+  kept.Discard();
+  KeptFiles::RemoveFoldersOfKilledRuns(job.installFolder);
   host.PostOperationDone();
   return kInstallOk;
 }

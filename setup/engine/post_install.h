@@ -10,6 +10,7 @@
 #include "setup/engine/engine_host.h"
 #include "setup/engine/install_job.h"
 #include "setup/engine/kept_files.h"
+#include "setup/engine/registration_snapshot.h"
 #include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
 
@@ -23,9 +24,7 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
                         const std::string& installerImage, uint32_t payloadOffset, const InstallManifest& manifest,
                         KeptFiles& kept, InstallOutcome& outcome);
 
-// Registry keys and texts of the registration.
-extern const wchar_t kUninstallKey[];       // HKLM ...\Uninstall\ZanticGC
-extern const wchar_t kProductKey[];         // HKCU SOFTWARE\Orvell\ZanticGC
+// Texts of the registration (its keys: registration_snapshot.h).
 extern const wchar_t kProductDisplayName[]; // "Zantic 游戏模拟器"
 
 // `Publisher` by theme.

@@ -1,35 +1,31 @@
 #pragma once
-// The registration of an earlier installation as it was before an install
-// touched it: the values of the uninstall key and of the product key, so that
-// a failed install can write them back.
+// The registration of an installation as it is at one moment: the values of
+// the uninstall key and of the product key, so that a failed or interrupted
+// install can write them back, and a finished one can write them again.
 
-#include <windows.h>
+#include "setup/engine/run_record.h"
 
-#include <string>
-#include <vector>
+// The registry keys of the registration.
+extern const wchar_t kUninstallKey[];  // HKLM ...\Uninstall\ZanticGC
+extern const wchar_t kProductKey[];    // HKCU SOFTWARE\Orvell\ZanticGC
 
 class RegistrationSnapshot {
  public:
   // Reads both keys as they are now.
   void Take();
-  // Writes back every value read by Take into keys that existed then; keys
-  // that did not exist then are left as they are (the failed install has
-  // already taken back what it wrote). Values added since are not removed.
+  // Makes both keys hold what Take read (see ApplyRegistration).
   void Restore() const;
+  const RecordedRegistration& Recorded() const { return recorded_; }
 
  private:
-  struct Value {
-    std::wstring name;
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-  };
-  struct Key {
-    bool existed = false;
-    std::vector<Value> values;
-  };
-  static Key Read(HKEY root, const wchar_t* path);
-  static void Write(HKEY root, const wchar_t* path, const Key& key);
-
-  Key uninstall_;
-  Key product_;
+  RecordedRegistration recorded_;
 };
+
+// Makes both keys hold exactly the recorded values: a key that did not
+// exist is deleted, values added since are deleted, the recorded ones are
+// written. The keys are then flushed, so that the registry keeps them even
+// when the system goes down a moment later.
+void ApplyRegistration(const RecordedRegistration& registration);
+// Flushes both keys and the uninstall list that holds the entry: what was
+// written or deleted in them is on disk when this returns.
+void FlushRegistration();

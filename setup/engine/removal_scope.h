@@ -6,7 +6,7 @@
 // path is checked before it is deleted.
 
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "sys/path_compare.h"
@@ -55,7 +55,7 @@ class HeldFolders {
   bool Hold(const std::wstring& folder);
 
   const RemovalScope& scope_;
-  std::unordered_map<std::wstring, bool> checked_;  // folder: allowed
+  std::map<std::wstring, bool> checked_;  // folder: allowed
   std::vector<UniqueFile> held_;
 };
 

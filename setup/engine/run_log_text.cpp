@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sys/number_text.h"
 #include "sys/utf8_text.h"
 
 namespace {
@@ -40,9 +41,7 @@ std::string FormatLogLine(const LogTime& time, unsigned long processId, std::wst
   clean.reserve(text.size());
   for (wchar_t c : text) {
     if (c < 0x20 || c == 0x7F) {
-      wchar_t escaped[8];
-      std::swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
-      clean += escaped;
+      clean += L"\\x" + HexText(static_cast<unsigned>(c), 2);
     } else {
       clean += c;
     }
@@ -62,7 +61,7 @@ std::wstring ErrorText(unsigned long error, std::wstring_view systemText) {
                                  systemText.back() == L' ' || systemText.back() == L'\t')) {
     systemText.remove_suffix(1);
   }
-  std::wstring text = L"error " + std::to_wstring(error);
+  std::wstring text = L"error " + DecimalText(error);
   if (!systemText.empty()) {
     text += L" (";
     text += systemText;

@@ -17,11 +17,14 @@
 #include "setup/package/package_config.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/process_control.h"
+#include "setup/engine/registration_snapshot.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
+#include "sys/json_text.h"
 #include "sys/known_folders.h"
+#include "sys/number_text.h"
 #include "sys/os_version.h"
 #include "sys/reg_key.h"
 #include "sys/run_and_wait.h"
@@ -82,7 +85,7 @@ void RunCleanUpCommands(IEngineHost& host, const Json::Value& config, const std:
     UniqueHandle process = StartPackageCommand(folder, command);
     if (process) WaitWithMessages(process.get(), host.Window());
     host.Log().Step(L"clean-up command " + Quoted(command),
-                    process ? L"ended" : L"did not start (error " + std::to_wstring(GetLastError()) + L")");
+                    process ? L"ended" : L"did not start (error " + DecimalText(GetLastError()) + L")");
   }
 }
 
@@ -203,16 +206,57 @@ void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   host.Log().Step(L"emulator", L"its uninstaller ran: " + command);
 }
 
-size_t SeparatorCount(const std::wstring& path) {
-  return static_cast<size_t>(std::count_if(path.begin(), path.end(), [](wchar_t c) { return c == L'\\' || c == L'/'; }));
-}
-
 bool IsProgramFile(const std::wstring& path) {
   const wchar_t* extension = PathFindExtensionW(path.c_str());
   return EqualsIgnoringAsciiCase(extension, L".exe") || EqualsIgnoringAsciiCase(extension, L".dll");
 }
 
+// What the removal before an update is about to take away, told to `keep`
+// at once: it records the places they come from in one write.
+void ExpectTakingAway(const Json::Value& config, const std::wstring& folder, KeptFiles& keep) {
+  std::vector<std::wstring> files = ConfigPathList(config, "files");
+  files.push_back(folder + L"\\unins000.exe");
+  for (const char* list : {"desktop", "taskbar"}) {
+    for (const ShortcutEntry& entry : ConfigShortcuts(config["setup"], list)) {
+      if (entry.name.empty()) continue;
+      files.push_back(ShortcutPath(GetDesktopFolder(true), entry.name));
+      files.push_back(ShortcutPath(GetDesktopFolder(false), entry.name));
+      files.push_back(ShortcutPath(GetQuickLaunchFolder(), entry.name));
+      if (!StartMenuFolder().empty()) files.push_back(ShortcutPath(StartMenuFolder(), entry.name));
+    }
+  }
+  std::vector<std::wstring> folders = ConfigPathList(config, "folders");
+  folders.push_back(folder);
+  if (!StartMenuFolder().empty()) folders.push_back(StartMenuFolder());
+  keep.WillTakeAway(files, folders);
+}
+
+void RemoveRegistrationKeys(bool productKey, IRunLog& log) {
+  RegKey uninstall;
+  LONG removed = uninstall.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                                RegKey::kWriteAccess);
+  if (removed == ERROR_SUCCESS) removed = uninstall.DeleteChild(L"ZanticGC");
+  if (productKey) {
+    RegKey orvell;
+    if (orvell.Open(HKEY_CURRENT_USER, L"SOFTWARE\\Orvell", RegKey::kWriteAccess) == ERROR_SUCCESS)
+      orvell.DeleteChild(L"ZanticGC");
+  }
+  FlushRegistration();
+  log.Step(L"registration", removed == ERROR_SUCCESS          ? L"removed"
+                            : removed == ERROR_FILE_NOT_FOUND ? L"none to remove"
+                                                              : L"could not be removed (error " +
+                                                                    DecimalText(removed) + L")");
+}
+
 }  // namespace
+
+void CompleteRemoval(const Json::Value& config, IRunLog& log) {
+  const std::wstring folder = ConfigInstallFolder(config);
+  if (folder.empty()) return;
+  RemoveShortcuts(config["setup"], nullptr, folder, log);
+  RemoveInstalledFiles(config, folder, nullptr, log);
+  RemoveRegistrationKeys(true, log);
+}
 
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep,
                           IRunLog& log) {
@@ -265,10 +309,7 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   // Deepest first when they go for good: each folder is then empty by its
   // turn and needs no tree deletion. (Folders kept aside move whole, in the
   // recorded order.)
-  if (!keep) {
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return SeparatorCount(a) > SeparatorCount(b); });
-  }
+  if (!keep) SortDeepestFirst(folders);
   for (const std::wstring& path : folders) left += RemoveTree(path, keep, installFolder, log) ? 0 : 1;
   if (PathIsDirectoryEmptyW(installFolder.c_str())) {
     if (keep && RemoveDirectoryW(installFolder.c_str())) {
@@ -277,9 +318,9 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
       DeleteFolderTree(installFolder);
     }
   }
-  std::wstring result = std::to_wstring(files) + L" files removed, " + std::to_wstring(folders.size()) +
-                        L" folders listed, " + std::to_wstring(left) + L" could not be removed";
-  if (outside) result += L", " + std::to_wstring(outside) + L" outside the installation folder left alone";
+  std::wstring result = DecimalText(files) + L" files removed, " + DecimalText(folders.size()) +
+                        L" folders listed, " + DecimalText(left) + L" could not be removed";
+  if (outside) result += L", " + DecimalText(outside) + L" outside the installation folder left alone";
   result += FileOrFolderExists(installFolder) ? L"; the installation folder stays" : L"; the installation folder is gone";
   log.Step(L"files", result);
 }
@@ -291,7 +332,7 @@ namespace {
 // configuration records; `realUninstall`: the reports and the done message
 // of a user's uninstall, rather than the quiet removal before an update.
 bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, const std::wstring& installed,
-                          bool realUninstall, KeptFiles* keep) {
+                          bool realUninstall, KeptFiles* keep, KeptFiles* removalRecord) {
   const bool uninstallMode = host.IsUninstallMode();
   if (uninstallMode) host.SetProgressTarget(20);
   IRunLog& log = host.Log();
@@ -314,6 +355,17 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
     return false;
   }
   log.Step(configStep, L"installation folder " + Quoted(folder));
+  // A user's uninstall is recorded before anything goes: one that is ended
+  // half-way is finished by the next start, rather than leaving half a
+  // product.
+  KeptFiles ownRecord(log);
+  KeptFiles& record = removalRecord ? *removalRecord : ownRecord;
+  if (realUninstall) {
+    RegistrationSnapshot before;
+    before.Take();
+    record.BeginRecord(folder, RunKind::kUninstall, before.Recorded(), WriteCompactJson(config));
+  }
+  if (keep) ExpectTakingAway(config, folder, *keep);
 
   ReportFields& report = host.Report();
   report.version = VersionOfInstallation(folder);
@@ -362,16 +414,7 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
 
   host.SetStatusText(kStatusRegistry);
   if (uninstallMode) SetProgressPosition(host, 100);
-  {
-    RegKey uninstall;
-    LONG removed = uninstall.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                                  RegKey::kWriteAccess);
-    if (removed == ERROR_SUCCESS) removed = uninstall.DeleteChild(L"ZanticGC");
-    log.Step(L"registration", removed == ERROR_SUCCESS          ? L"removed"
-                              : removed == ERROR_FILE_NOT_FOUND ? L"none to remove"
-                                                                : L"could not be removed (error " +
-                                                                      std::to_wstring(removed) + L")");
-  }
+  RemoveRegistrationKeys(false, log);
 
   if (realUninstall) {
     if (reporting) {
@@ -384,6 +427,7 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
     const std::wstring feedback = host.FeedbackText();
     if (!feedback.empty()) texts.push_back(feedback);
     log.Step(L"feedback report", Utf8ToUtf16(ReportOutcomeText(SendFeedback(host.ChosenReasons(), texts))));
+    if (!removalRecord) record.Discard();
     host.PostOperationDone();
   }
   return true;
@@ -392,10 +436,10 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
 }  // namespace
 
 bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFiles* keep) {
-  if (uninstallerPath.empty()) return RunUninstallSequence(host, GetModulePath(), L"", true, keep);
-  return RunUninstallSequence(host, uninstallerPath, uninstallerPath, false, keep);
+  if (uninstallerPath.empty()) return RunUninstallSequence(host, GetModulePath(), L"", true, keep, nullptr);
+  return RunUninstallSequence(host, uninstallerPath, uninstallerPath, false, keep, nullptr);
 }
 
-bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller) {
-  return RunUninstallSequence(host, GetModulePath(), installedUninstaller, true, nullptr);
+bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller, KeptFiles* removalRecord) {
+  return RunUninstallSequence(host, GetModulePath(), installedUninstaller, true, nullptr, removalRecord);
 }

@@ -25,7 +25,17 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
 // nothing is removed unless that configuration records the folder that
 // holds `installedUninstaller` — a configuration swapped in on the way
 // cannot point the removal anywhere else.
-bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller);
+// With `removalRecord` the record of the uninstall (see CompleteRemoval) is
+// left to the caller to discard once its own last step is done.
+bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller,
+                          KeptFiles* removalRecord = nullptr);
+
+// What a user's uninstall removes, done again for one that was ended
+// half-way: the shortcuts, the installed files and folders, and the
+// registration (the uninstall entry and the product key), as the
+// configuration records them. Clean-up commands, the emulator and the
+// reports are not run again.
+void CompleteRemoval(const Json::Value& config, IRunLog& log);
 
 // Deletes the recorded files (ending the programs that run or load a listed
 // .exe or .dll first), the uninstaller, the recorded folders with everything

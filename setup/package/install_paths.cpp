@@ -1,5 +1,6 @@
 #include "setup/package/install_paths.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -115,4 +116,12 @@ std::wstring ProgramPathOfValue(const std::wstring& value) {
   if (value.empty() || value[0] != L'"') return value;
   const size_t close = value.find(L'"', 1);
   return value.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+}
+
+void SortDeepestFirst(std::vector<std::wstring>& folders) {
+  const auto depth = [](const std::wstring& path) {
+    return std::count_if(path.begin(), path.end(), [](wchar_t c) { return c == L'\\' || c == L'/'; });
+  };
+  std::stable_sort(folders.begin(), folders.end(),
+                   [&depth](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
 }

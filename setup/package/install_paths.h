@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // True when an archive entry name (already trimmed, '/' or '\' as separators)
 // stays inside the installation folder: no root or drive prefix, no ':' at
@@ -49,3 +50,8 @@ std::wstring QuotedProgramPath(const std::wstring& path);
 // (earlier versions wrote it bare): the text between a leading quotation
 // mark and the next one, else the whole value.
 std::wstring ProgramPathOfValue(const std::wstring& value);
+
+// Orders folders so that each comes before every folder that holds it (more
+// separators first, '/' or '\\'); folders of the same depth keep their order.
+// Removing them in this order finds each one empty by its turn.
+void SortDeepestFirst(std::vector<std::wstring>& folders);

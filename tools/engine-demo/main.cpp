@@ -6,6 +6,9 @@
 //   its own configuration records, as the uninstall button would.
 // engine-demo update <uninstaller file>
 //   The removal that precedes an update, with the installer's mode.
+// engine-demo recover <installation folder>
+//   What every start of the installer and the uninstaller does first:
+//   settles what runs that were ended half-way left beside the folder.
 // Exit code: 0 on success, the installation error code, or 1 for a failed
 // uninstall.
 #include <winsock2.h>
@@ -21,9 +24,11 @@
 #include "corvane-pack/console_output.h"
 #include "setup/package/install_errors.h"
 #include "setup/engine/install_worker.h"
+#include "setup/engine/interrupted_runs.h"
 #include "setup/package/package_reader.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/dll_search.h"
+#include "setup/package/install_paths.h"
 #include "sys/known_folders.h"
 #include "sys/shell_file_ops.h"
 
@@ -108,7 +113,12 @@ int wmain(int argc, wchar_t** argv) {
     if (arg == L"--feedback" && i + 1 < argc) host.feedback = argv[++i];
   }
   if (command == L"install" && argc >= 4) return Install(host, argv[2], argv[3]);
+  if (command == L"recover" && argc >= 3) {
+    PrintOut(L"runs settled: " + std::to_wstring(SettleInterruptedRuns(argv[2])) + L"\n");
+    return 0;
+  }
   if (command == L"uninstall") {
+    SettleInterruptedRuns(ContainingFolder(GetModulePath()));
     host.uninstallMode = true;
     host.report.operation = 2;
     if (!RunUninstall(host, L"")) {
@@ -121,6 +131,6 @@ int wmain(int argc, wchar_t** argv) {
     host.report.operation = 3;
     return RunUninstall(host, argv[2]) ? 0 : 1;
   }
-  PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller>\n");
+  PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller> | recover <folder>\n");
   return 2;
 }

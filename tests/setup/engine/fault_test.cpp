@@ -498,6 +498,58 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
   ExpectUninstalled();
 }
 
+TEST_F(Faults, AnUpdateKilledHalfWayIsTakenBackByTheNextStart) {
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 1"},
+                                        {"old.txt", "only in 1"}};
+  const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher 2"},
+                                        {"bin/", ""},
+                                        {"bin/Hubframe.dll", "module 2"},
+                                        {"res.data", Filler(16 * 1024 * 1024, 'r')},
+                                        {"zz/", ""},
+                                        {"zz/last.txt", "last"}};
+  const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
+  Pack(earlierInstaller, earlier);
+  Pack(installer, product);
+  ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+  const std::string uninstaller = Content(At(L"unins000.exe"));
+
+  // Killed once the earlier installation is taken aside and the new one is
+  // being unpacked: the folder then holds neither.
+  UniqueHandle update = Start(InstallCommand(installer, base));
+  ASSERT_TRUE(update);
+  bool halfWay = false;
+  for (int i = 0; i < 20000 && !halfWay && WaitForSingleObject(update.get(), 0) == WAIT_TIMEOUT; ++i) {
+    halfWay = !PathExists(At(L"unins000.exe")) && PathExists(At(L"ZanticGC.exe"));
+    if (!halfWay) Sleep(1);
+  }
+  ASSERT_TRUE(halfWay) << "the update ended before it could be killed half-way";
+  ASSERT_TRUE(TerminateProcess(update.get(), 1));
+  ASSERT_EQ(WaitForSingleObject(update.get(), 60000), WAIT_OBJECT_0);
+  EXPECT_FALSE(PathExists(At(L"unins000.exe")));
+  EXPECT_FALSE(PathExists(At(L"old.txt")));
+  EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and the killed run's hidden one
+
+  // The next start puts the earlier installation back before it looks at
+  // it, then updates it.
+  logFile = temp.Join(L"again.log");
+  const Finished again = Install(installer);
+  ASSERT_TRUE(again.finished);
+  EXPECT_EQ(again.exitCode, 0u);
+  ExpectInstalled(product);
+  EXPECT_FALSE(PathExists(At(L"old.txt")));
+  const std::vector<RunLogLine> lines = ReadRunLog(logFile);
+  const size_t settled = FindRunLogLine(lines, "interrupted run ");
+  ASSERT_LT(settled, lines.size()) << RunLogText(lines);
+  EXPECT_NE(lines[settled].text.find("an install ended half-way: what was there before is put back"), std::string::npos)
+      << lines[settled].text;
+  // The earlier installation was whole again when the update removed it.
+  EXPECT_LT(settled, FindRunLogLine(lines, "earlier installation: removing it"));
+  EXPECT_NE(Content(At(L"unins000.exe")), uninstaller);
+  const Finished uninstall = Uninstall();
+  EXPECT_EQ(uninstall.exitCode, 0u);
+  ExpectUninstalled();
+}
+
 // ---- A statistics service that misbehaves
 
 namespace {

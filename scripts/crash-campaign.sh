@@ -1,0 +1,314 @@
+#!/usr/bin/env bash
+# scripts/crash-campaign.sh N [scenario...]
+#
+# Crash consistency of the installer, as storage engines are tested: the
+# quiet install (fresh), the update (an earlier version installed, then the
+# new one) and the quiet uninstall are each ended at N random moments, half
+# by killing the program's processes (SIGKILL, as a task manager's "end
+# process" or a crash leaves them) and half by killing the whole Wine
+# server (which ends every Wine process and loses the registry writes it
+# had not yet saved, as a power cut does). After each kill:
+#   1. the next start of the program looks at the machine first; here that
+#      step alone runs (engine-demo recover, the same code that every start
+#      of the installer and the uninstaller runs before anything else);
+#   2. the machine must then hold exactly the state before the command or
+#      the state after it: the installation folder's files byte for byte,
+#      unins000.exe, the uninstall and product registry keys, the shortcuts
+#      (for the uninstall: the product whole, or gone);
+#   3. the same command run again must complete, with the state after it
+#      and no hidden folder left beside the installation folder.
+# Prints "install: K of N consistent" and so on, and for every failure what
+# was found. Scenarios: install update uninstall (all three by default).
+#
+# The campaign has a Wine prefix and a Wine server of its own
+# (build/crash-campaign/), so that its kills touch nothing else; it copies
+# the programs it runs there first, so the tree may be rebuilt meanwhile.
+# CORVANE_CAMPAIGN_SEED fixes the random moments; CORVANE_CAMPAIGN_WORK moves
+# the campaign's folder (two campaigns at once need two).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/env.sh"
+count=${1:?usage: crash-campaign.sh N [install|update|uninstall...]}
+shift
+scenarios=("$@")
+[ ${#scenarios[@]} -eq 0 ] && scenarios=(install update uninstall)
+RANDOM=${CORVANE_CAMPAIGN_SEED:-$$}
+
+work=${CORVANE_CAMPAIGN_WORK:-$CORVANE_BUILD_DIR/crash-campaign}
+export WINEPREFIX=$work/prefix
+mkdir -p "$work"
+programs=$work/programs
+rm -rf "$programs" "$work/products" "$work/logs"
+mkdir -p "$programs" "$work/products" "$work/logs"
+# CORVANE_CAMPAIGN_PROGRAMS: another folder with Corvane.exe and engine-demo.exe
+# (an earlier build, to compare).
+from=${CORVANE_CAMPAIGN_PROGRAMS:-$CORVANE_RUN_BUILD_DIR/bin}
+cp "$from/Corvane.exe" "$from/engine-demo.exe" "$programs/" || exit 1
+pack=$CORVANE_BUILD_DIR/native/bin/corvane-pack
+[ -x "$pack" ] || { echo "crash-campaign: $pack is missing (scripts/build.sh makes it)" >&2; exit 1; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "crash-campaign: creating the campaign's Wine prefix"
+  "$CORVANE_WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  "$CORVANE_WINESERVER" -w
+fi
+
+# ---- The Wine server of the campaign's prefix, found by the folder it runs in.
+server_dir_name() { printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")"; }
+server_pid() {
+  local name pid
+  name=$(server_dir_name)
+  for pid in $(pgrep -x "$(basename "$CORVANE_WINESERVER")"; pgrep -f "^$CORVANE_WINESERVER" ); do
+    case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in */"$name") echo "$pid"; return;; esac
+  done
+}
+# The Wine processes of the campaign's prefix whose command line matches the
+# extended expression $1 (all started by this script: they carry its
+# WINEPREFIX; Windows programs show as "<path>.exe ...").
+prefix_pids() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+}
+prefix_wine_pids() { prefix_pids '\.exe|wineserver|wine64|wine-preloader'; }
+# A power cut for Wine: the server killed, and with it every process of the
+# prefix (a process waiting on the server does not always notice that it
+# is gone).
+kill_wine() {
+  local pid left
+  pid=$(server_pid)
+  [ -n "$pid" ] && kill -9 "$pid"
+  # A process being started at that moment shows a little later: killed too,
+  # or it would go on with the next server.
+  for _ in $(seq 1 20); do
+    left=$(prefix_wine_pids)
+    for pid in $left; do kill -9 "$pid" 2>/dev/null; done
+    [ -z "$left" ] && sleep 0.05
+  done
+}
+# The server, the prefix's services and the desktop process, started with no
+# output to hold, as scripts/test.sh starts them.
+wine_up() {
+  "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null
+  "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+  ("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+  "$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
+}
+# Makes what the registry holds now durable: the server saves it when it is
+# asked to end (it saves only every 30 s otherwise), then starts again.
+wine_save() {
+  local pid
+  pid=$(server_pid)
+  [ -n "$pid" ] && kill -TERM "$pid"
+  for _ in $(seq 1 100); do [ -z "$(server_pid)" ] && break; sleep 0.1; done
+  wine_up
+}
+run_wine() { "$CORVANE_WINE" "$@" </dev/null 2>/dev/null; }
+# Wine's drive Z: is the Unix root.
+zpath() { local p=$1; echo "Z:${p//\//\\}"; }
+
+source "$here/xvfb.sh"
+cleanup() {
+  "$CORVANE_WINESERVER" -k >/dev/null 2>&1 </dev/null
+  kill_wine
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+# No window manager on the display (see scripts/bootstrap.sh).
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+  "$CORVANE_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+fi
+wine_up
+
+# ---- The two products and their installers.
+link_name="ZanticGC Campaign"
+make_product() { # dir version files
+  local dir=$1 version=$2 files=$3 i
+  mkdir -p "$dir/bin" "$dir/data/maps" "$dir/empty-$version"
+  printf 'launcher %s\n' "$version" >"$dir/ZanticGC.exe"
+  printf 'version %s\n' "$version" >"$dir/v.txt"
+  for i in $(seq 1 "$files"); do
+    printf 'module %s of version %s\n' "$i" "$version" >"$dir/bin/m$i.dll"
+    printf 'map %s of version %s %0600d\n' "$i" "$version" "$i" >"$dir/data/maps/map$i.dat"
+  done
+  head -c $((3 * 1024 * 1024)) /dev/zero | tr '\0' "$version" >"$dir/data/res.data"
+}
+cat >"$work/products/config.json" <<EOF
+{"mode": 1, "channel": 30077, "lastrun": "ZanticGC.exe",
+ "shortcut": {"desktop": [{"file": "ZanticGC.exe", "name": "$link_name"}], "taskbar": []}}
+EOF
+make_product "$work/products/v1" 1 12
+make_product "$work/products/v2" 2 20
+for v in 1 2; do
+  "$pack" pack --stub "$programs/Corvane.exe" --config "$work/products/config.json" --folder "$work/products/v$v" \
+    --out "$work/products/ZanticGC-setup-v$v.exe" >/dev/null || exit 1
+done
+
+base_unix="$WINEPREFIX/drive_c/crash-campaign/Program Files"
+folder_unix=$base_unix/Orvell/ZanticGC
+mkdir -p "$base_unix"
+base_win='C:\crash-campaign\Program Files'
+folder_win="$base_win\\Orvell\\ZanticGC"
+setup_v1=$(zpath "$work/products/ZanticGC-setup-v1.exe")
+setup_v2=$(zpath "$work/products/ZanticGC-setup-v2.exe")
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC'
+product_key='HKCU\Software\Orvell\ZanticGC'
+
+# Whether this build's next start settles what a killed run left.
+recovery=0
+run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null && recovery=1
+
+# ---- What the machine holds, as text: the installation folder (an empty
+# one counts as none), the product's registry keys and its shortcuts.
+describe() {
+  if [ -d "$folder_unix" ] && [ -n "$(ls -A "$folder_unix")" ]; then
+    (cd "$folder_unix" && find . -mindepth 1 | LC_ALL=C sort | while IFS= read -r p; do
+      if [ -d "$p" ] && [ ! -L "$p" ]; then echo "folder $p"; else echo "file $p $(sha1sum <"$p" | cut -c1-16)"; fi
+    done)
+  fi
+  run_wine reg query "$uninstall_key" | tr -d '\r' | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|uninstall key: |' |
+    LC_ALL=C sort
+  run_wine reg query "$product_key" | tr -d '\r' | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|product key: |' |
+    LC_ALL=C sort
+  find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name "$link_name.lnk" 2>/dev/null |
+    sed "s|^$WINEPREFIX/||; s|^|link |" | LC_ALL=C sort
+}
+hidden_folders() { ls -A "$base_unix/Orvell" 2>/dev/null | grep '^~' ; }
+
+printf 'REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticGC]\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Orvell\\ZanticGC]\r\n' \
+  >"$work/products/remove-keys.reg"
+reset_machine() {
+  rm -rf "$base_unix/Orvell"
+  find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name "$link_name.lnk" -delete 2>/dev/null
+  find "$WINEPREFIX/drive_c/ProgramData" -path '*Start Menu/Programs/Orvell' -prune -exec rm -rf {} + 2>/dev/null
+  run_wine regedit /s "$(zpath "$work/products/remove-keys.reg")"
+}
+install_v() { local setup=setup_v$1; run_wine "${!setup}" /q /D "$base_win" /log "$(zpath "$2")" >/dev/null; }
+
+# The command of a scenario, started in the background; its pid in $run_pid.
+start_command() { # scenario log
+  case $1 in
+    install|update) "$CORVANE_WINE" "$setup_v2" /q /D "$base_win" /log "$(zpath "$2")" </dev/null >/dev/null 2>&1 & ;;
+    uninstall) "$CORVANE_WINE" "$folder_win\\unins000.exe" /q /log "$(zpath "$2")" </dev/null >/dev/null 2>&1 & ;;
+  esac
+  run_pid=$!
+}
+run_command() { # scenario log: to its end
+  if [ "$1" = uninstall ] && [ ! -f "$folder_unix/unins000.exe" ]; then return 0; fi
+  start_command "$1" "$2"
+  wait "$run_pid"
+  # The uninstaller's copy ends a moment after the first instance.
+  for _ in $(seq 1 200); do [ -z "$(command_pids)" ] && break; sleep 0.05; done
+}
+# The processes of a running command: the installer, or the uninstaller and
+# its temporary copy.
+command_pids() { prefix_pids 'ZanticGC-setup-v|unins000\.exe'; }
+wait_for_command_end() {
+  for _ in $(seq 1 100); do [ -z "$(command_pids)" ] && break; sleep 0.1; done
+}
+recover() { [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null; }
+
+prepare() { # scenario: the state before the command
+  reset_machine
+  case $1 in
+    update|uninstall) install_v 1 "$work/logs/prepare.log" ;;
+  esac
+}
+
+# ---- The states before and after each command, from runs not interrupted.
+declare -A before after seconds
+for s in "${scenarios[@]}"; do
+  prepare "$s"
+  before[$s]=$(describe)
+  # The kill moments fall within the time the command takes: the shortest
+  # of three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from its start until its log
+  # holds the exit code.
+  seconds[$s]=1000
+  for round in $(seq 1 "${CORVANE_CAMPAIGN_CLEAN_RUNS:-3}"); do
+    [ "$round" -gt 1 ] && prepare "$s"
+    clean_log="$work/logs/clean-$s.log"
+    rm -f "$clean_log"
+    start=$(date +%s.%N)
+    start_command "$s" "$clean_log"
+    while kill -0 "$run_pid" 2>/dev/null && ! grep -q '] exit code: ' "$clean_log" 2>/dev/null; do sleep 0.01; done
+    took=$(echo "$(date +%s.%N) - $start" | bc)
+    wait "$run_pid"
+    wait_for_command_end
+    [ "$(echo "$took < ${seconds[$s]}" | bc)" = 1 ] && seconds[$s]=$took
+  done
+  after[$s]=$(describe)
+  if [ "${before[$s]}" = "${after[$s]}" ]; then echo "crash-campaign: $s changed nothing; stopping" >&2; exit 1; fi
+  echo "crash-campaign: $s takes ${seconds[$s]} s uninterrupted (the shortest run)"
+done
+echo "crash-campaign: recovery at the next start: $([ "$recovery" = 1 ] && echo yes || echo "none in this build")"
+
+report=$work/report.txt
+: >"$report"
+declare -A good
+for s in "${scenarios[@]}"; do good[$s]=0; done
+# Round by round, each scenario once per round: a campaign stopped early
+# still has as many points of each.
+for i in $(seq 1 "$count"); do
+  for s in "${scenarios[@]}"; do
+    kind=process
+    [ $((i % 2)) -eq 0 ] && kind=server
+    log="$work/logs/$s-$i.log"
+    rm -f "$log"
+    prepare "$s"
+    [ "$kind" = server ] && wine_save
+    # A moment within the uninterrupted run's time (in milliseconds).
+    span=$(echo "${seconds[$s]} * 1000 / 1" | bc)
+    delay_ms=$(( (RANDOM * 32768 + RANDOM) % (span > 20 ? span : 20) ))
+    server=$(server_pid)
+    start_command "$s" "$log"
+    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+    ended_before=0
+    # A run whose log holds its exit code has done all it does; what is
+    # left is Wine taking the process down. Nothing slow between that look
+    # and the kill: the started process, or the server, goes first, the
+    # rest (the uninstaller's copy, the other processes) after.
+    if grep -q '] exit code: ' "$log" 2>/dev/null; then
+      ended_before=1
+    elif [ "$kind" = process ]; then
+      kill -9 "$run_pid" 2>/dev/null
+      for pid in $(command_pids); do kill -9 "$pid" 2>/dev/null; done
+    else
+      [ -n "$server" ] && kill -9 "$server"
+      kill_wine
+    fi
+    wait "$run_pid" 2>/dev/null
+    [ "$kind" = server ] && [ "$ended_before" = 0 ] && wine_up
+    wait_for_command_end
+    kept_after_kill=$(hidden_folders | wc -l)
+    recover
+    found=$(describe)
+    verdict=""
+    if [ "$found" = "${before[$s]}" ]; then state=before
+    elif [ "$found" = "${after[$s]}" ]; then state=after
+    else
+      state=neither
+      verdict="neither state: $(diff <(echo "${before[$s]}") <(echo "$found") | grep '^[<>]' | head -8 | tr '\n' ';') / against after: $(diff <(echo "${after[$s]}") <(echo "$found") | grep '^[<>]' | head -8 | tr '\n' ';')"
+    fi
+    run_command "$s" "$work/logs/$s-$i-again.log"
+    again=$(describe)
+    left=$(hidden_folders | tr '\n' ' ')
+    [ "$again" != "${after[$s]}" ] && verdict="$verdict; run again: $(diff <(echo "${after[$s]}") <(echo "$again") | grep '^[<>]' | head -8 | tr '\n' ';')"
+    [ -n "$left" ] && verdict="$verdict; hidden folders left after the run again: $left"
+    line="$s $i: $kind kill at ${delay_ms} ms$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $kept_after_kill hidden folder(s) after the kill, then $state"
+    if [ -z "$verdict" ]; then
+      good[$s]=$((good[$s] + 1))
+      echo "$line: consistent" >>"$report"
+    else
+      echo "$line: NOT consistent: $verdict" | tee -a "$report"
+    fi
+  done
+done
+failed=0
+for s in "${scenarios[@]}"; do
+  echo "$s: ${good[$s]} of $count consistent" | tee -a "$report"
+  [ "${good[$s]}" -eq "$count" ] || failed=1
+done
+reset_machine
+echo "crash-campaign: details in $report"
+exit $failed

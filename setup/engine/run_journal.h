@@ -1,0 +1,20 @@
+#pragma once
+// The record of a run (run_record.h) on disk, in the hidden folder that
+// holds the run's kept copies. It is replaced whole: a new file is written
+// and flushed, then renamed over the old one with the rename written
+// through, so that a run ended at any moment leaves either the record as it
+// was or the new one, never a part of one.
+
+#include <string>
+
+#include "setup/engine/run_record.h"
+
+// The record's file in a hidden folder.
+std::wstring RunRecordPath(const std::wstring& hiddenFolder);
+// False when the record could not be written whole; the earlier record (or
+// none) is then what a later start finds.
+bool SaveRunRecord(const std::wstring& hiddenFolder, const RunRecord& record);
+// False when there is no record or it does not read as one.
+bool LoadRunRecord(const std::wstring& hiddenFolder, RunRecord& record);
+// Deletes the record (and a new one that was not yet renamed).
+void DeleteRunRecord(const std::wstring& hiddenFolder);

@@ -1,0 +1,208 @@
+// Runs ended half-way, as the next start finds them: the record and the kept
+// copies that a killed install or uninstall left beside the installation
+// folder are made here by the same calls a run makes, then the run "dies"
+// (its objects go without putting anything back or discarding it, and its
+// owner file is no longer held), and the settling that every start does
+// first must leave the state before the run or the state after it.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/engine/interrupted_runs.h"
+#include "setup/engine/kept_files.h"
+#include "setup/engine/post_install.h"
+#include "setup/engine/registration_snapshot.h"
+#include "setup/package/uninstaller_config.h"
+#include "sys/file_state.h"
+#include "sys/json_text.h"
+#include "sys/reg_key.h"
+#include "sys/shell_file_ops.h"
+#include "tests/common/test_support.h"
+#include "tests/setup/engine/engine_fixtures.h"
+
+using namespace engine_testing;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+std::string Content(const std::wstring& path) {
+  std::string bytes;
+  return ReadFileBytes(path, bytes) ? bytes : "<missing>";
+}
+
+void WriteRegistration(const wchar_t* uninstallString, DWORD channel) {
+  RegKey uninstall, product;
+  ASSERT_EQ(uninstall.Create(HKEY_LOCAL_MACHINE, kUninstallKey), ERROR_SUCCESS);
+  ASSERT_EQ(uninstall.WriteString(L"UninstallString", uninstallString), ERROR_SUCCESS);
+  ASSERT_EQ(product.Create(HKEY_CURRENT_USER, kProductKey), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(product.handle(), L"Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&channel),
+                           sizeof channel),
+            ERROR_SUCCESS);
+}
+
+class InterruptedRuns : public testing::Test {
+ protected:
+  TempFolder temp;
+  std::wstring parent = temp.Join(L"Orvell");
+  std::wstring folder = parent + L"\\ZanticGC";
+
+  void SetUp() override { RemoveInstallationTraces(L"Interrupted"); }
+  void TearDown() override { RemoveInstallationTraces(L"Interrupted"); }
+  std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+};
+
+// How far the killed install or update got.
+enum class Stage {
+  kRecordBegun,       // the record written, nothing changed yet
+  kEarlierTakenAway,  // the earlier installation's files and registration gone
+  kHalfUnpacked,      // some new files written, others not
+  kRegistered,        // everything written, not yet recorded as done
+  kCommitted,         // recorded as done; the kept copies not yet deleted
+  kPartlyDiscarded,   // some kept copies deleted
+};
+
+TEST_F(InterruptedRuns, AnUpdateEndedAtEachStageIsTakenBackOrFinished) {
+  const struct {
+    const char* label;
+    Stage stage;
+    bool finished;  // the state after the run; otherwise the state before it
+  } cases[] = {
+      {"record begun", Stage::kRecordBegun, false},
+      {"earlier installation taken away", Stage::kEarlierTakenAway, false},
+      {"half unpacked", Stage::kHalfUnpacked, false},
+      {"registered, not committed", Stage::kRegistered, false},
+      {"committed", Stage::kCommitted, true},
+      {"committed, kept copies partly deleted", Stage::kPartlyDiscarded, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFolderTree(parent);
+    // The earlier installation: two files, an empty folder, a registration.
+    ASSERT_TRUE(CreateFolderTree(At(L"bin")) && CreateFolderTree(At(L"logs")));
+    ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "old a") && WriteFileBytes(At(L"bin\\m.dll"), "old m"));
+    WriteRegistration(L"old", 1);
+    {
+      KeptFiles kept;
+      RegistrationSnapshot before;
+      before.Take();
+      ASSERT_TRUE(kept.BeginRecord(folder, RunKind::kInstall, before.Recorded()));
+      if (c.stage >= Stage::kEarlierTakenAway) {
+        kept.WillTakeAway({At(L"a.txt"), At(L"bin\\m.dll")}, {At(L"bin"), At(L"logs")});
+        ASSERT_TRUE(kept.TakeAway(At(L"a.txt"), folder));
+        kept.TakeAwayTree(At(L"bin"), folder);
+        kept.TakeAwayTree(At(L"logs"), folder);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+      }
+      if (c.stage >= Stage::kHalfUnpacked) {
+        kept.WillMake({At(L"a.txt"), At(L"bin\\m.dll"), At(L"new\\n.txt")}, {At(L"bin"), At(L"new")});
+        ASSERT_TRUE(CreateFolderTree(At(L"new")) && CreateFolderTree(At(L"bin")));
+        ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "new a") && WriteFileBytes(At(L"new\\n.txt"), "new n"));
+      }
+      if (c.stage >= Stage::kRegistered) {
+        ASSERT_TRUE(WriteFileBytes(At(L"bin\\m.dll"), "new m"));
+        WriteRegistration(L"new", 2);
+      }
+      if (c.stage >= Stage::kCommitted) {
+        RegistrationSnapshot after;
+        after.Take();
+        kept.Commit(after.Recorded());
+        // Lost, as a killed Wine server loses what it had not saved.
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+      }
+      if (c.stage >= Stage::kPartlyDiscarded) {
+        for (const std::wstring& name : FolderListing(parent)) {
+          if (name[0] == L'~') {
+            ASSERT_TRUE(DeleteFileW((parent + L"\\" + name + L"\\0\\a.txt").c_str()));
+          }
+        }
+      }
+    }  // the run dies here: nothing put back, nothing discarded
+    ASSERT_EQ(FolderListing(parent).size(), 2u);
+
+    EXPECT_EQ(SettleInterruptedRuns(folder), 1);
+    EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+    if (c.finished) {
+      EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"a.txt", L"bin", L"new"}));
+      EXPECT_EQ(Content(At(L"a.txt")), "new a");
+      EXPECT_EQ(Content(At(L"bin\\m.dll")), "new m");
+      EXPECT_EQ(Content(At(L"new\\n.txt")), "new n");
+      EXPECT_EQ(UninstallEntryString(L"UninstallString"), L"new");
+    } else {
+      EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"a.txt", L"bin", L"logs"}));
+      EXPECT_EQ(Content(At(L"a.txt")), "old a");
+      EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"m.dll"});
+      EXPECT_EQ(Content(At(L"bin\\m.dll")), "old m");
+      EXPECT_TRUE(FolderListing(At(L"logs")).empty());
+      EXPECT_EQ(UninstallEntryString(L"UninstallString"), L"old");
+    }
+    RegKey product;
+    DWORD channel = 0;
+    ASSERT_EQ(product.Open(HKEY_CURRENT_USER, kProductKey, RegKey::kReadAccess), ERROR_SUCCESS);
+    EXPECT_EQ(product.ReadDword(L"Channel", channel), ERROR_SUCCESS);
+    EXPECT_EQ(channel, c.finished ? 2u : 1u);
+    // Settled once: the next start finds nothing more.
+    EXPECT_EQ(SettleInterruptedRuns(folder), 0);
+  }
+}
+
+TEST_F(InterruptedRuns, AFreshInstallEndedHalfWayLeavesNothing) {
+  ASSERT_TRUE(CreateFolderTree(folder));
+  {
+    KeptFiles kept;
+    RegistrationSnapshot before;
+    before.Take();
+    ASSERT_TRUE(kept.BeginRecord(folder, RunKind::kInstall, before.Recorded()));
+    kept.WillMake({At(L"a.txt"), At(L"bin\\m.dll")}, {At(L"bin")});
+    ASSERT_TRUE(CreateFolderTree(At(L"bin")) && WriteFileBytes(At(L"a.txt"), "new a"));
+    WriteRegistration(L"new", 2);
+  }
+  EXPECT_EQ(SettleInterruptedRuns(folder), 1);
+  EXPECT_TRUE(FolderListing(parent).empty());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+}
+
+TEST_F(InterruptedRuns, AnUninstallEndedHalfWayIsFinished) {
+  ASSERT_TRUE(CreateFolderTree(At(L"bin")));
+  ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "a") && WriteFileBytes(At(L"bin\\m.dll"), "m") &&
+              WriteFileBytes(At(L"unins000.exe"), "uninstaller"));
+  InstallManifest manifest;
+  manifest.AddFile(At(L"a.txt"));
+  manifest.AddFolder(At(L"bin"));
+  manifest.AddFile(At(L"bin\\m.dll"));
+  const Json::Value config = BuildUninstallerConfig(manifest, Json::Value(Json::objectValue), folder, 30077);
+  WriteRegistration(L"installed", 30077);
+  {
+    KeptFiles record;
+    RegistrationSnapshot before;
+    before.Take();
+    ASSERT_TRUE(record.BeginRecord(folder, RunKind::kUninstall, before.Recorded(), WriteCompactJson(config)));
+    ASSERT_TRUE(DeleteFileW(At(L"a.txt").c_str()));
+  }
+  EXPECT_EQ(SettleInterruptedRuns(folder), 1);
+  EXPECT_TRUE(FolderListing(parent).empty());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+}
+
+TEST_F(InterruptedRuns, ARunThatStillGoesIsLeftAlone) {
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "old a"));
+  KeptFiles kept;
+  RegistrationSnapshot before;
+  before.Take();
+  ASSERT_TRUE(kept.BeginRecord(folder, RunKind::kInstall, before.Recorded()));
+  ASSERT_TRUE(kept.TakeAway(At(L"a.txt"), folder));
+  EXPECT_EQ(SettleInterruptedRuns(folder), 0);
+  EXPECT_FALSE(FileOrFolderExists(At(L"a.txt")));
+  kept.Restore();
+  EXPECT_EQ(Content(At(L"a.txt")), "old a");
+  EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+}
+
+}  // namespace
