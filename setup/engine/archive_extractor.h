@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/engine/kept_files.h"
@@ -44,8 +45,9 @@ class ProductArchive {
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
-  // The names of the entries, in archive order, once Open has checked them.
-  const std::vector<std::wstring>& EntryNames() const { return entryNames_; }
+  // The names of the entries, in archive order, once Open has checked them;
+  // handed over once (the archive keeps no copy).
+  std::vector<std::wstring> TakeEntryNames() { return std::move(entryNames_); }
 
   // The name of the entry that Open refused or Extract failed at; empty
   // when none did (or its record could not be read).

@@ -42,21 +42,6 @@ int CheckPackage(const InstallJob& job, InstallerArchive& installer, ProductArch
   return kInstallOk;
 }
 
-// The files and folders that unpacking the entries into `folder` makes.
-void PathsOfEntries(const std::wstring& folder, const std::vector<std::wstring>& names,
-                    std::vector<std::wstring>& files, std::vector<std::wstring>& folders) {
-  for (const std::wstring& name : names) {
-    const std::wstring path = WithBackslashes(folder + L"\\" + name);
-    const bool isFolder = !name.empty() && name.back() == L'/';
-    if (!isFolder) files.push_back(path);
-    // Every folder on the way below the installation folder, the deepest
-    // last.
-    for (size_t at = folder.size() + 1; (at = path.find(L'\\', at)) != std::wstring::npos; ++at)
-      folders.push_back(path.substr(0, at));
-    if (isFolder) folders.push_back(path.substr(0, path.size() - 1));
-  }
-}
-
 // An install or update that an earlier run left half-done is settled before
 // this one looks at the installation: beside the folder it installs into,
 // and beside the registered installation's folder.
@@ -127,9 +112,8 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
 
   InstallManifest manifest;
   int code = kExtractFailed;
-  std::vector<std::wstring> madeFiles, madeFolders;
-  PathsOfEntries(job.installFolder, archive.EntryNames(), madeFiles, madeFolders);
-  kept.WillMake(madeFiles, madeFolders);
+  // The names go before the extraction, which wants the memory.
+  kept.WillUnpack(job.installFolder, archive.TakeEntryNames());
   if (archive.Extract(job.installFolder, manifest, kept)) {
     log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");
     SetProgressMilestone(host, 70, 85);

@@ -86,7 +86,8 @@ void TakeBack(const std::wstring& hidden, const RunRecord& record, IRunLog& log)
     if (!DeleteFileW(it->c_str())) log.FileFailed(FileAction::kDelete, *it, GetLastError());
   }
   for (const std::wstring& folder : DeepestFirst(record.madeFolders)) {
-    if (places.AllowsFolder(folder)) RemoveDirectoryW(folder.c_str());
+    if (places.AllowsFolder(folder) && IsFolderPath(folder) && !DeleteTreeWithoutFollowingLinks(folder))
+      log.FileFailed(FileAction::kDelete, folder, GetLastError());
   }
   for (const std::wstring& folder : record.earlierFolders) CreateFolderTree(folder);
   // The latest number first: of a file kept twice, the earlier copy is the

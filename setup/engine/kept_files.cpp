@@ -83,15 +83,27 @@ class ExistenceCheck {
  public:
   bool Exists(const std::wstring& path) {
     const std::wstring folder = RealContainingFolder(path);
-    if (!folder.empty()) {
-      auto found = folders_.find(folder);
-      if (found == folders_.end()) found = folders_.emplace(folder, FileOrFolderExists(folder)).first;
-      if (!found->second) return false;
+    return (folder.empty() || FolderExists(folder)) && FileOrFolderExists(path);
+  }
+
+  // The outermost folder on the way to `path` that is missing (below one
+  // that is there); empty when the folder that holds `path` is there.
+  std::wstring OutermostMissingFolder(const std::wstring& path) {
+    std::wstring outermost;
+    for (std::wstring folder = RealContainingFolder(path); !folder.empty() && !FolderExists(folder);
+         folder = RealContainingFolder(folder)) {
+      outermost = folder;
     }
-    return FileOrFolderExists(path);
+    return outermost;
   }
 
  private:
+  bool FolderExists(const std::wstring& folder) {
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) found = folders_.emplace(folder, Exists(folder)).first;
+    return found->second;
+  }
+
   std::map<std::wstring, bool> folders_;
 };
 
@@ -193,22 +205,56 @@ bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, con
   return false;
 }
 
+// Notes in a record what a run is about to make. What goes into a folder
+// that is not there yet is recorded by that folder alone (the outermost one
+// missing), which goes whole when the run is taken back: the files of a
+// fresh product cost a few entries, not one each.
+class MadeNotes {
+ public:
+  explicit MadeNotes(RunRecord& record)
+      : record_(record), before_(Count()), files_(record.madeFiles), folders_(record.madeFolders) {}
+
+  void Note(const std::wstring& made, bool isFolder) {
+    const std::wstring path = WithBackslashes(made);
+    const std::wstring outermost = existing_.OutermostMissingFolder(path);
+    if (!outermost.empty()) {
+      folders_.Add(outermost);
+    } else if (!existing_.Exists(path)) {
+      (isFolder ? folders_ : files_).Add(path);
+    }
+  }
+  bool Added() const { return Count() != before_; }
+
+ private:
+  size_t Count() const { return record_.madeFiles.size() + record_.madeFolders.size(); }
+
+  RunRecord& record_;
+  const size_t before_;
+  ExistenceCheck existing_;
+  PathList files_, folders_;
+};
+
 void KeptFiles::WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {
   Area* area = RecordingArea();
   if (!area) return;
-  RunRecord& record = area->record;
-  const size_t before = record.madeFiles.size() + record.madeFolders.size();
-  ExistenceCheck existing;
-  PathList madeFiles(record.madeFiles), madeFolders(record.madeFolders);
-  for (const std::wstring& file : files) {
-    const std::wstring path = WithBackslashes(file);
-    if (!existing.Exists(path)) madeFiles.Add(path);
+  MadeNotes notes(area->record);
+  for (const std::wstring& file : files) notes.Note(file, false);
+  for (const std::wstring& folder : folders) notes.Note(folder, true);
+  if (notes.Added()) Save(*area);
+}
+
+void KeptFiles::WillUnpack(const std::wstring& folder, const std::vector<std::wstring>& names) {
+  Area* area = RecordingArea();
+  if (!area) return;
+  MadeNotes notes(area->record);
+  // One path at a time: the full paths of thousands of entries are never
+  // held at once.
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    const bool isFolder = name.back() == L'/';
+    notes.Note(folder + L"\\" + (isFolder ? name.substr(0, name.size() - 1) : name), isFolder);
   }
-  for (const std::wstring& folder : folders) {
-    const std::wstring path = WithBackslashes(folder);
-    if (!existing.Exists(path)) madeFolders.Add(path);
-  }
-  if (record.madeFiles.size() + record.madeFolders.size() != before) Save(*area);
+  if (notes.Added()) Save(*area);
 }
 
 void KeptFiles::WillTakeAway(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {

@@ -43,8 +43,12 @@ class KeptFiles {
   bool BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
                    const std::string& removal = std::string());
   // The files and folders the run is about to make: those where nothing is
-  // now are recorded, in one write, as the run's own.
+  // now are recorded, in one write, as the run's own; for all that goes into
+  // a folder not there yet, the outermost such folder alone.
   void WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders);
+  // The same for the archive entries `names` (a folder's name ending in '/')
+  // about to be unpacked into `folder`.
+  void WillUnpack(const std::wstring& folder, const std::vector<std::wstring>& names);
   // The files and folders the run is about to take away: the folders of
   // the files, and the folders themselves, that exist now are recorded in
   // one write (rather than one write each as they are met).

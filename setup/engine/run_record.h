@@ -51,7 +51,9 @@ struct RunRecord {
   // under "<i as hex>\<their own name>".
   std::vector<std::wstring> areas;
   std::vector<std::wstring> madeFiles;       // made where nothing was: deleted when taken back
-  std::vector<std::wstring> madeFolders;     // made where nothing was: removed when taken back, if empty
+  // Made where nothing was, with all that comes to lie in them: deleted
+  // whole when taken back (a folder of thousands of new files is one entry).
+  std::vector<std::wstring> madeFolders;
   std::vector<std::wstring> earlierFolders;  // there before the run: made again when taken back
   struct MovedAside {
     std::wstring original;

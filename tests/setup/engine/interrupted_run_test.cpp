@@ -15,6 +15,7 @@
 #include "setup/engine/kept_files.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/registration_snapshot.h"
+#include "setup/engine/run_journal.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
 #include "sys/json_text.h"
@@ -157,8 +158,20 @@ TEST_F(InterruptedRuns, AFreshInstallEndedHalfWayLeavesNothing) {
     RegistrationSnapshot before;
     before.Take();
     ASSERT_TRUE(kept.BeginRecord(folder, RunKind::kInstall, before.Recorded()));
-    kept.WillMake({At(L"a.txt"), At(L"bin\\m.dll")}, {At(L"bin")});
-    ASSERT_TRUE(CreateFolderTree(At(L"bin")) && WriteFileBytes(At(L"a.txt"), "new a"));
+    kept.WillMake({At(L"a.txt"), At(L"bin\\m.dll"), At(L"bin\\sub\\x.txt"), At(L"bin\\sub\\y.txt")},
+                  {At(L"bin"), At(L"bin\\sub")});
+    // What goes into folders that are not there yet is recorded by the
+    // outermost of them alone.
+    std::wstring hidden;
+    for (const std::wstring& name : FolderListing(parent)) {
+      if (name[0] == L'~') hidden = parent + L"\\" + name;
+    }
+    RunRecord record;
+    ASSERT_TRUE(LoadRunRecord(hidden, record));
+    EXPECT_EQ(record.madeFiles, std::vector<std::wstring>{At(L"a.txt")});
+    EXPECT_EQ(record.madeFolders, std::vector<std::wstring>{At(L"bin")});
+    ASSERT_TRUE(CreateFolderTree(At(L"bin\\sub")) && WriteFileBytes(At(L"a.txt"), "new a") &&
+                WriteFileBytes(At(L"bin\\m.dll"), "new m") && WriteFileBytes(At(L"bin\\sub\\x.txt"), "new x"));
     WriteRegistration(L"new", 2);
   }
   EXPECT_EQ(SettleInterruptedRuns(folder), 1);
