@@ -161,16 +161,29 @@ run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null && recover
 
 # ---- What the machine holds, as text: the installation folder (an empty
 # one counts as none), the product's registry keys and its shortcuts.
+# The values of a registry key as `reg query` prints them. Now and then, on a
+# loaded machine, Wine cannot start reg.exe at all and says so instead
+# ("Application could not be started ... ShellExecuteEx failed"): it is
+# asked again then, so that the campaign measures the installer, not that.
+reg_query() {
+  local out attempt
+  for attempt in 1 2 3 4 5; do
+    out=$(run_wine reg query "$1" | tr -d '\r')
+    case $out in
+      *"could not be started"* | *"ShellExecuteEx failed"*) sleep 1 ;;
+      *) break ;;
+    esac
+  done
+  printf '%s\n' "$out"
+}
 describe() {
   if [ -d "$folder_unix" ] && [ -n "$(ls -A "$folder_unix")" ]; then
     (cd "$folder_unix" && find . -mindepth 1 | LC_ALL=C sort | while IFS= read -r p; do
       if [ -d "$p" ] && [ ! -L "$p" ]; then echo "folder $p"; else echo "file $p $(sha1sum <"$p" | cut -c1-16)"; fi
     done)
   fi
-  run_wine reg query "$uninstall_key" | tr -d '\r' | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|uninstall key: |' |
-    LC_ALL=C sort
-  run_wine reg query "$product_key" | tr -d '\r' | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|product key: |' |
-    LC_ALL=C sort
+  reg_query "$uninstall_key" | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|uninstall key: |' | LC_ALL=C sort
+  reg_query "$product_key" | grep -v '^$' | grep -v '^HKEY' | sed 's|^ *|product key: |' | LC_ALL=C sort
   find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name "$link_name.lnk" 2>/dev/null |
     sed "s|^$WINEPREFIX/||; s|^|link |" | LC_ALL=C sort
 }
