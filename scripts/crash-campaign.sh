@@ -3,7 +3,9 @@
 #
 # Crash consistency of the installer, as storage engines are tested: the
 # quiet install (fresh), the update (an earlier version installed, then the
-# new one) and the quiet uninstall are each ended at N random moments, half
+# new one) and the quiet uninstall are each ended at N random moments of
+# their work (after the first line of their log, within the shortest
+# uninterrupted run's time from there to its exit code), half
 # by killing the program's processes (SIGKILL, as a task manager's "end
 # process" or a crash leaves them) and half by killing the whole Wine
 # server (which ends every Wine process and loses the registry writes it
@@ -72,18 +74,31 @@ prefix_pids() {
   done
 }
 prefix_wine_pids() { prefix_pids '\.exe|wineserver|wine64|wine-preloader'; }
+# Kills a process noted a moment ago, only while it still is this prefix's
+# server or a program of this prefix: a noted pid may have ended and been
+# given to another program since (the kernel hands pids out again once they
+# wrap around), which may be another test's.
+kill_own() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in
+    */"$(server_dir_name)") kill -9 "$pid" 2>/dev/null; return 0 ;;
+  esac
+  { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && kill -9 "$pid" 2>/dev/null
+  return 0
+}
 # A power cut for Wine: the server killed, and with it every process of the
 # prefix (a process waiting on the server does not always notice that it
 # is gone).
 kill_wine() {
   local pid left
   pid=$(server_pid)
-  [ -n "$pid" ] && kill -9 "$pid"
+  kill_own "$pid"
   # A process being started at that moment shows a little later: killed too,
   # or it would go on with the next server.
   for _ in $(seq 1 20); do
     left=$(prefix_wine_pids)
-    for pid in $left; do kill -9 "$pid" 2>/dev/null; done
+    for pid in $left; do kill_own "$pid"; done
     [ -z "$left" ] && sleep 0.05
   done
 }
@@ -229,21 +244,34 @@ prepare() { # scenario: the state before the command
   esac
 }
 
+# Waits until the program has written the first line of its log (or has
+# ended without one).
+wait_for_first_line() {
+  for _ in $(seq 1 1000); do
+    [ -s "$1" ] && return
+    kill -0 "$run_pid" 2>/dev/null || return
+    sleep 0.01
+  done
+}
+
 # ---- The states before and after each command, from runs not interrupted.
 declare -A before after seconds
 for s in "${scenarios[@]}"; do
   prepare "$s"
   before[$s]=$(describe)
-  # The kill moments fall within the time the command takes: the shortest
-  # of three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from its start until its log
-  # holds the exit code.
+  # The kill moments fall within the time the command works: the shortest
+  # of three runs (CORVANE_CAMPAIGN_CLEAN_RUNS), from the first line of its
+  # log (the program has started; Wine's start of a process, a good part of
+  # the whole, changes nothing on the machine) until the log holds the exit
+  # code.
   seconds[$s]=1000
   for round in $(seq 1 "${CORVANE_CAMPAIGN_CLEAN_RUNS:-3}"); do
     [ "$round" -gt 1 ] && prepare "$s"
     clean_log="$work/logs/clean-$s.log"
     rm -f "$clean_log"
-    start=$(date +%s.%N)
     start_command "$s" "$clean_log"
+    wait_for_first_line "$clean_log"
+    start=$(date +%s.%N)
     while kill -0 "$run_pid" 2>/dev/null && ! grep -q '] exit code: ' "$clean_log" 2>/dev/null; do sleep 0.01; done
     took=$(echo "$(date +%s.%N) - $start" | bc)
     wait "$run_pid"
@@ -270,11 +298,13 @@ for i in $(seq 1 "$count"); do
     rm -f "$log"
     prepare "$s"
     [ "$kind" = server ] && wine_save
-    # A moment within the uninterrupted run's time (in milliseconds).
+    # A moment within the uninterrupted run's working time (in milliseconds
+    # after the first line of its log).
     span=$(echo "${seconds[$s]} * 1000 / 1" | bc)
     delay_ms=$(( (RANDOM * 32768 + RANDOM) % (span > 20 ? span : 20) ))
     server=$(server_pid)
     start_command "$s" "$log"
+    wait_for_first_line "$log"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     ended_before=0
     # A run whose log holds its exit code has done all it does; what is
@@ -284,10 +314,10 @@ for i in $(seq 1 "$count"); do
     if grep -q '] exit code: ' "$log" 2>/dev/null; then
       ended_before=1
     elif [ "$kind" = process ]; then
-      kill -9 "$run_pid" 2>/dev/null
-      for pid in $(command_pids); do kill -9 "$pid" 2>/dev/null; done
+      kill_own "$run_pid"
+      for pid in $(command_pids); do kill_own "$pid"; done
     else
-      [ -n "$server" ] && kill -9 "$server"
+      kill_own "$server"
       kill_wine
     fi
     wait "$run_pid" 2>/dev/null
@@ -308,7 +338,7 @@ for i in $(seq 1 "$count"); do
     left=$(hidden_folders | tr '\n' ' ')
     [ "$again" != "${after[$s]}" ] && verdict="$verdict; run again: $(diff <(echo "${after[$s]}") <(echo "$again") | grep '^[<>]' | head -8 | tr '\n' ';')"
     [ -n "$left" ] && verdict="$verdict; hidden folders left after the run again: $left"
-    line="$s $i: $kind kill at ${delay_ms} ms$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $kept_after_kill hidden folder(s) after the kill, then $state"
+    line="$s $i: $kind kill ${delay_ms} ms into the run$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $kept_after_kill hidden folder(s) after the kill, then $state"
     if [ -z "$verdict" ]; then
       good[$s]=$((good[$s] + 1))
       echo "$line: consistent" >>"$report"
