@@ -244,6 +244,22 @@ prepare() { # scenario: the state before the command
   esac
 }
 
+# Waits for the command's process after a kill. On some kernels (this
+# machine's among them) a thread that was just being made when the process
+# was killed outlives the kill: the process stays a zombie whose last thread
+# sleeps, and waiting for it never ends. Such threads are killed one by one.
+reap_command() {
+  local t
+  for _ in $(seq 1 200); do
+    [ -d "/proc/$run_pid/task" ] || break
+    if [ "$(sed 's/.*) //' "/proc/$run_pid/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]; then
+      for t in /proc/"$run_pid"/task/*; do kill -9 "${t##*/}" 2>/dev/null; done
+    fi
+    sleep 0.05
+  done
+  wait "$run_pid" 2>/dev/null
+}
+
 # Waits until the program has written the first line of its log (or has
 # ended without one).
 wait_for_first_line() {
@@ -320,7 +336,7 @@ for i in $(seq 1 "$count"); do
       kill_own "$server"
       kill_wine
     fi
-    wait "$run_pid" 2>/dev/null
+    reap_command
     [ "$kind" = server ] && [ "$ended_before" = 0 ] && wine_up
     wait_for_command_end
     kept_after_kill=$(hidden_folders | wc -l)
