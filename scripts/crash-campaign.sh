@@ -25,6 +25,7 @@
 # The campaign has a Wine prefix and a Wine server of its own
 # (build/crash-campaign/), so that its kills touch nothing else; it copies
 # the programs it runs there first, so the tree may be rebuilt meanwhile.
+# CORVANE_CAMPAIGN_KILLS=process kills processes only (no server kills).
 # CORVANE_CAMPAIGN_SEED fixes the random moments; CORVANE_CAMPAIGN_WORK moves
 # the campaign's folder (two campaigns at once need two).
 set -uo pipefail
@@ -309,7 +310,7 @@ for s in "${scenarios[@]}"; do good[$s]=0; done
 for i in $(seq 1 "$count"); do
   for s in "${scenarios[@]}"; do
     kind=process
-    [ $((i % 2)) -eq 0 ] && kind=server
+    [ $((i % 2)) -eq 0 ] && [ "${CORVANE_CAMPAIGN_KILLS:-both}" = both ] && kind=server
     log="$work/logs/$s-$i.log"
     rm -f "$log"
     prepare "$s"
