@@ -7,9 +7,15 @@
 # their work (after the first line of their log, within the shortest
 # uninterrupted run's time from there to its exit code), half
 # by killing the program's processes (SIGKILL, as a task manager's "end
-# process" or a crash leaves them) and half by killing the whole Wine
-# server (which ends every Wine process and loses the registry writes it
-# had not yet saved, as a power cut does). After each kill:
+# process" or a crash leaves them) and half by a power cut: the whole Wine
+# server killed, which ends every Wine process and loses the registry
+# writes it had not yet saved. A power cut on Windows keeps what a program
+# has flushed; Wine 8 does not flush a key when asked (RegFlushKey does
+# nothing, the server saves every 30 s), so the campaign stands in for the
+# flush: it stops the server at the moment, and when the run's record is
+# gone (the run has flushed its registration and is finished) the server
+# saves before it goes; while the record is there, every registry write
+# the run has made is lost. After each kill:
 #   1. the next start of the program looks at the machine first; here that
 #      step alone runs (engine-demo recover, the same code that every start
 #      of the installer and the uninstaller runs before anything else);
@@ -88,9 +94,33 @@ kill_own() {
   { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && kill -9 "$pid" 2>/dev/null
   return 0
 }
-# A power cut for Wine: the server killed, and with it every process of the
-# prefix (a process waiting on the server does not always notice that it
-# is gone).
+# Whether a run's record is on disk beside the installation folder: a run
+# that has one is not finished, and what it wrote to the registry need not
+# have been flushed yet.
+run_record_on_disk() { compgen -G "$base_unix/Orvell/~*/record" >/dev/null; }
+# A power cut at this moment. The server is stopped first: from here no
+# Wine process can change a file's existence or the registry. With a run's
+# record on disk the server is killed as it is (every registry write since
+# its last save lost); without one, the run has not begun to change
+# anything or has flushed all it wrote, which Windows would keep, so the
+# server saves before it ends. Then every process of the prefix goes.
+# Prints "unsaved" or "saved".
+power_cut() {
+  local server=$1
+  kill -STOP "$server" 2>/dev/null
+  if run_record_on_disk; then
+    kill -KILL "$server" 2>/dev/null
+    echo unsaved
+  else
+    kill -TERM "$server" 2>/dev/null
+    kill -CONT "$server" 2>/dev/null
+    for _ in $(seq 1 100); do [ -d "/proc/$server" ] || break; sleep 0.05; done
+    echo saved
+  fi
+  kill_wine
+}
+# The server killed, and with it every process of the prefix (a process
+# waiting on the server does not always notice that it is gone).
 kill_wine() {
   local pid left
   pid=$(server_pid)
@@ -303,8 +333,8 @@ echo "crash-campaign: recovery at the next start: $([ "$recovery" = 1 ] && echo 
 
 report=$work/report.txt
 : >"$report"
-declare -A good
-for s in "${scenarios[@]}"; do good[$s]=0; done
+declare -A good during
+for s in "${scenarios[@]}"; do good[$s]=0; during[$s]=0; done
 # Round by round, each scenario once per round: a campaign stopped early
 # still has as many points of each.
 for i in $(seq 1 "$count"); do
@@ -320,6 +350,9 @@ for i in $(seq 1 "$count"); do
     span=$(echo "${seconds[$s]} * 1000 / 1" | bc)
     delay_ms=$(( (RANDOM * 32768 + RANDOM) % (span > 20 ? span : 20) ))
     server=$(server_pid)
+    # The server runs until the campaign ends it: its pid is not handed to
+    # another program meanwhile, and is signalled below without a look.
+    [ "$kind" = server ] && [ -z "$server" ] && { echo "crash-campaign: no Wine server" >&2; exit 1; }
     start_command "$s" "$log"
     wait_for_first_line "$log"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
@@ -328,18 +361,26 @@ for i in $(seq 1 "$count"); do
     # left is Wine taking the process down. Nothing slow between that look
     # and the kill: the started process, or the server, goes first, the
     # rest (the uninstaller's copy, the other processes) after.
-    if grep -q '] exit code: ' "$log" 2>/dev/null; then
+    registry=""
+    if [ "$kind" = server ]; then
+      # Stopped before the look, so that the run cannot finish in between.
+      kill -STOP "$server" 2>/dev/null
+      if grep -q '] exit code: ' "$log" 2>/dev/null; then
+        ended_before=1
+        kill -CONT "$server" 2>/dev/null
+      else
+        registry=$(power_cut "$server")
+      fi
+    elif grep -q '] exit code: ' "$log" 2>/dev/null; then
       ended_before=1
-    elif [ "$kind" = process ]; then
-      kill_own "$run_pid"
-      for pid in $(command_pids); do kill_own "$pid"; done
     else
-      kill_own "$server"
-      kill_wine
+      kill -KILL "$run_pid" 2>/dev/null
+      for pid in $(command_pids); do kill_own "$pid"; done
     fi
     reap_command
     [ "$kind" = server ] && [ "$ended_before" = 0 ] && wine_up
     wait_for_command_end
+    [ "$ended_before" = 0 ] && during[$s]=$((during[$s] + 1))
     kept_after_kill=$(hidden_folders | wc -l)
     recover
     found=$(describe)
@@ -355,7 +396,7 @@ for i in $(seq 1 "$count"); do
     left=$(hidden_folders | tr '\n' ' ')
     [ "$again" != "${after[$s]}" ] && verdict="$verdict; run again: $(diff <(echo "${after[$s]}") <(echo "$again") | grep '^[<>]' | head -8 | tr '\n' ';')"
     [ -n "$left" ] && verdict="$verdict; hidden folders left after the run again: $left"
-    line="$s $i: $kind kill ${delay_ms} ms into the run$([ "$ended_before" = 1 ] && echo " (the run had ended)"): $kept_after_kill hidden folder(s) after the kill, then $state"
+    line="$s $i: $kind kill ${delay_ms} ms into the run$([ "$ended_before" = 1 ] && echo " (the run had ended)")${registry:+ (registry $registry)}: $kept_after_kill hidden folder(s) after the kill, then $state"
     if [ -z "$verdict" ]; then
       good[$s]=$((good[$s] + 1))
       echo "$line: consistent" >>"$report"
@@ -366,7 +407,7 @@ for i in $(seq 1 "$count"); do
 done
 failed=0
 for s in "${scenarios[@]}"; do
-  echo "$s: ${good[$s]} of $count consistent" | tee -a "$report"
+  echo "$s: ${good[$s]} of $count consistent (${during[$s]} of the kills came while it worked)" | tee -a "$report"
   [ "${good[$s]}" -eq "$count" ] || failed=1
 done
 reset_machine
