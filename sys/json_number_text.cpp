@@ -3,15 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-std::string JsonUnsignedText(uint64_t value) {
-  char digits[24];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string(p, digits + sizeof digits);
-}
+#include "sys/number_text.h"
+
+std::string JsonUnsignedText(uint64_t value) { return UnsignedDecimalDigits(value); }
 
 std::string JsonIntegerText(int64_t value) {
   if (value >= 0) return JsonUnsignedText(static_cast<uint64_t>(value));

@@ -9,6 +9,8 @@
 
 // The decimal digits of `value`, with zeros in front up to `minDigits`.
 std::wstring UnsignedDecimalText(unsigned long long value, size_t minDigits = 1);
+// The same digits as narrow text (JSON, the run log's time stamps).
+std::string UnsignedDecimalDigits(unsigned long long value, size_t minDigits = 1);
 
 // The decimal text of any integer, with a minus sign when it is negative.
 template <typename Integer>

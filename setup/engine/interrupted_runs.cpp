@@ -57,11 +57,6 @@ class MadePlaces {
   std::vector<std::wstring> linkFolders_;
 };
 
-std::vector<std::wstring> DeepestFirst(std::vector<std::wstring> folders) {
-  SortDeepestFirst(folders);
-  return folders;
-}
-
 // Puts back what the files kept under area number `number` of the record.
 void PutBackArea(const std::wstring& hidden, size_t number, const std::wstring& folder, IRunLog& log) {
   const std::wstring kept = hidden + L"\\" + AreaFolderName(number);
@@ -85,7 +80,9 @@ void TakeBack(const std::wstring& hidden, const RunRecord& record, IRunLog& log)
     if (!places.Allows(*it) || IsFolderPath(*it) || !FileOrFolderExists(*it)) continue;
     if (!DeleteFileW(it->c_str())) log.FileFailed(FileAction::kDelete, *it, GetLastError());
   }
-  for (const std::wstring& folder : DeepestFirst(record.madeFolders)) {
+  std::vector<std::wstring> madeFolders = record.madeFolders;
+  SortDeepestFirst(madeFolders);
+  for (const std::wstring& folder : madeFolders) {
     if (places.AllowsFolder(folder) && IsFolderPath(folder) && !DeleteTreeWithoutFollowingLinks(folder))
       log.FileFailed(FileAction::kDelete, folder, GetLastError());
   }

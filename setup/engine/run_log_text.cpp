@@ -1,17 +1,9 @@
 #include "setup/engine/run_log_text.h"
 
-#include <cstdio>
-
 #include "sys/number_text.h"
 #include "sys/utf8_text.h"
 
 namespace {
-
-std::string TwoDigits(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02u", value % 100);
-  return text;
-}
 
 const wchar_t* ActionText(FileAction action) {
   switch (action) {
@@ -32,11 +24,14 @@ const wchar_t* ActionText(FileAction action) {
 }  // namespace
 
 std::string FormatLogLine(const LogTime& time, unsigned long processId, std::wstring_view text) {
-  char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "%04u-%s-%s %s:%s:%s.%03u [%lu] ", time.year % 10000,
-                TwoDigits(time.month).c_str(), TwoDigits(time.day).c_str(), TwoDigits(time.hour).c_str(),
-                TwoDigits(time.minute).c_str(), TwoDigits(time.second).c_str(), time.milliseconds % 1000,
-                processId);
+  const std::string stamp = UnsignedDecimalDigits(time.year % 10000, 4) + "-" +
+                            UnsignedDecimalDigits(time.month % 100, 2) + "-" +
+                            UnsignedDecimalDigits(time.day % 100, 2) + " " +
+                            UnsignedDecimalDigits(time.hour % 100, 2) + ":" +
+                            UnsignedDecimalDigits(time.minute % 100, 2) + ":" +
+                            UnsignedDecimalDigits(time.second % 100, 2) + "." +
+                            UnsignedDecimalDigits(time.milliseconds % 1000, 3) + " [" +
+                            UnsignedDecimalDigits(processId) + "] ";
   std::wstring clean;
   clean.reserve(text.size());
   for (wchar_t c : text) {
