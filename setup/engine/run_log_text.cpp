@@ -24,14 +24,19 @@ const wchar_t* ActionText(FileAction action) {
 }  // namespace
 
 std::string FormatLogLine(const LogTime& time, unsigned long processId, std::wstring_view text) {
-  const std::string stamp = UnsignedDecimalDigits(time.year % 10000, 4) + "-" +
-                            UnsignedDecimalDigits(time.month % 100, 2) + "-" +
-                            UnsignedDecimalDigits(time.day % 100, 2) + " " +
-                            UnsignedDecimalDigits(time.hour % 100, 2) + ":" +
-                            UnsignedDecimalDigits(time.minute % 100, 2) + ":" +
-                            UnsignedDecimalDigits(time.second % 100, 2) + "." +
-                            UnsignedDecimalDigits(time.milliseconds % 1000, 3) + " [" +
-                            UnsignedDecimalDigits(processId) + "] ";
+  std::string line;
+  const auto put = [&line](unsigned long long value, size_t digits, const char* after) {
+    line += UnsignedDecimalDigits(value, digits);
+    line += after;
+  };
+  put(time.year % 10000, 4, "-");
+  put(time.month % 100, 2, "-");
+  put(time.day % 100, 2, " ");
+  put(time.hour % 100, 2, ":");
+  put(time.minute % 100, 2, ":");
+  put(time.second % 100, 2, ".");
+  put(time.milliseconds % 1000, 3, " [");
+  put(processId, 1, "] ");
   std::wstring clean;
   clean.reserve(text.size());
   for (wchar_t c : text) {
@@ -41,7 +46,9 @@ std::string FormatLogLine(const LogTime& time, unsigned long processId, std::wst
       clean += c;
     }
   }
-  return stamp + Utf16ToUtf8(clean) + "\r\n";
+  line += Utf16ToUtf8(clean);
+  line += "\r\n";
+  return line;
 }
 
 std::wstring StepText(std::wstring_view step, std::wstring_view result) {
