@@ -98,23 +98,28 @@ kill_own() {
 # that has one is not finished, and what it wrote to the registry need not
 # have been flushed yet.
 run_record_on_disk() { compgen -G "$base_unix/Orvell/~*/record" >/dev/null; }
-# A power cut at this moment. The server is stopped first: from here no
-# Wine process can change a file's existence or the registry. With a run's
-# record on disk the server is killed as it is (every registry write since
-# its last save lost); without one, the run has not begun to change
+# The server saves the registry when it is asked to end (it saves only
+# every 30 s otherwise); a stopped one is let go on to do so.
+save_and_end_server() {
+  local pid=$1
+  kill -TERM "$pid" 2>/dev/null
+  kill -CONT "$pid" 2>/dev/null
+  for _ in $(seq 1 200); do [ -z "$(server_pid)" ] && break; sleep 0.05; done
+}
+# A power cut at this moment, with the server already stopped (from then on
+# no Wine process can change a file's existence or the registry). With a
+# run's record on disk the server is killed as it is (every registry write
+# since its last save lost); without one, the run has not begun to change
 # anything or has flushed all it wrote, which Windows would keep, so the
 # server saves before it ends. Then every process of the prefix goes.
 # Prints "unsaved" or "saved".
 power_cut() {
   local server=$1
-  kill -STOP "$server" 2>/dev/null
   if run_record_on_disk; then
     kill -KILL "$server" 2>/dev/null
     echo unsaved
   else
-    kill -TERM "$server" 2>/dev/null
-    kill -CONT "$server" 2>/dev/null
-    for _ in $(seq 1 100); do [ -d "/proc/$server" ] || break; sleep 0.05; done
+    save_and_end_server "$server"
     echo saved
   fi
   kill_wine
@@ -141,13 +146,12 @@ wine_up() {
   ("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
   "$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 }
-# Makes what the registry holds now durable: the server saves it when it is
-# asked to end (it saves only every 30 s otherwise), then starts again.
+# Makes what the registry holds now durable: the server saves and ends,
+# then starts again.
 wine_save() {
   local pid
   pid=$(server_pid)
-  [ -n "$pid" ] && kill -TERM "$pid"
-  for _ in $(seq 1 100); do [ -z "$(server_pid)" ] && break; sleep 0.1; done
+  [ -n "$pid" ] && save_and_end_server "$pid"
   wine_up
 }
 run_wine() { "$CORVANE_WINE" "$@" </dev/null 2>/dev/null; }
@@ -291,6 +295,10 @@ reap_command() {
   wait "$run_pid" 2>/dev/null
 }
 
+# Whether the log holds the run's exit code: the run has done all it does;
+# what is left is Wine taking the process down.
+run_ended() { grep -q '] exit code: ' "$1" 2>/dev/null; }
+
 # Waits until the program has written the first line of its log (or has
 # ended without one).
 wait_for_first_line() {
@@ -319,7 +327,7 @@ for s in "${scenarios[@]}"; do
     start_command "$s" "$clean_log"
     wait_for_first_line "$clean_log"
     start=$(date +%s.%N)
-    while kill -0 "$run_pid" 2>/dev/null && ! grep -q '] exit code: ' "$clean_log" 2>/dev/null; do sleep 0.01; done
+    while kill -0 "$run_pid" 2>/dev/null && ! run_ended "$clean_log"; do sleep 0.01; done
     took=$(echo "$(date +%s.%N) - $start" | bc)
     wait "$run_pid"
     wait_for_command_end
@@ -357,22 +365,17 @@ for i in $(seq 1 "$count"); do
     wait_for_first_line "$log"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     ended_before=0
-    # A run whose log holds its exit code has done all it does; what is
-    # left is Wine taking the process down. Nothing slow between that look
-    # and the kill: the started process, or the server, goes first, the
-    # rest (the uninstaller's copy, the other processes) after.
     registry=""
-    if [ "$kind" = server ]; then
-      # Stopped before the look, so that the run cannot finish in between.
-      kill -STOP "$server" 2>/dev/null
-      if grep -q '] exit code: ' "$log" 2>/dev/null; then
-        ended_before=1
-        kill -CONT "$server" 2>/dev/null
-      else
-        registry=$(power_cut "$server")
-      fi
-    elif grep -q '] exit code: ' "$log" 2>/dev/null; then
+    # A run that has ended is not killed. Nothing slow between that look and
+    # the kill: for a power cut the server is stopped before the look, so
+    # that the run cannot finish in between; otherwise the started process
+    # goes first, the rest (the uninstaller's copy) after.
+    [ "$kind" = server ] && kill -STOP "$server" 2>/dev/null
+    if run_ended "$log"; then
       ended_before=1
+      [ "$kind" = server ] && kill -CONT "$server" 2>/dev/null
+    elif [ "$kind" = server ]; then
+      registry=$(power_cut "$server")
     else
       kill -KILL "$run_pid" 2>/dev/null
       for pid in $(command_pids); do kill_own "$pid"; done
