@@ -1,51 +1,26 @@
 #include "sys/tree_removal.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <vector>
 
+#include "sys/relative_open.h"
 #include "sys/unique_handle.h"
 
 namespace {
 
-// The relative open is only reachable through the native call.
-using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-
-NtCreateFileFunction NativeCreateFile() {
-  static const auto function = reinterpret_cast<NtCreateFileFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-  return function;
-}
-
 constexpr ACCESS_MASK kEntryAccess =
     DELETE | SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// Native open options (ntioapi.h), spelled out where the headers lack them.
-constexpr ULONG kOpenReparsePoint = 0x00200000;   // FILE_OPEN_REPARSE_POINT
-constexpr ULONG kOpenForBackup = 0x00004000;      // FILE_OPEN_FOR_BACKUP_INTENT
-constexpr ULONG kSynchronousIo = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
-constexpr ULONG kOpenExisting = 0x00000001;       // FILE_OPEN
 
 // Opens the entry `name` of the folder `parent`, the entry itself even when
 // it is a link.
 UniqueFile OpenEntry(HANDLE parent, const std::wstring& name) {
-  const NtCreateFileFunction create = NativeCreateFile();
-  if (!create || name.size() * sizeof(wchar_t) > 0xfffe) return UniqueFile();
-  UNICODE_STRING text;
-  text.Buffer = const_cast<PWSTR>(name.c_str());
-  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  text.MaximumLength = text.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
-  IO_STATUS_BLOCK status = {};
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if (create(&handle, kEntryAccess, &attributes, &status, nullptr, 0, kShareAll, kOpenExisting,
-             kOpenReparsePoint | kOpenForBackup | kSynchronousIo, nullptr, 0) < 0) {
-    return UniqueFile();
-  }
-  return UniqueFile(handle);
+  RelativeOpen how;
+  how.access = kEntryAccess;
+  how.share = kShareAll;
+  how.options = kNtOpenForBackup;
+  return OpenRelative(parent, name, how);
 }
 
 // Marks the open entry for deletion; it goes when its last handle closes. A
