@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <ntsecapi.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "sys/unique_handle.h"
@@ -13,6 +14,7 @@
 // access for BUILTIN\Administrators ("BA") and LocalSystem ("SY"), passed
 // on to files and sub-folders.
 const wchar_t kAdministratorsOnlySddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+const wchar_t kInstallerOwnSddl[] = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 // 0x1200a9: read, list, traverse and execute (FILE_GENERIC_READ |
 // FILE_GENERIC_EXECUTE) for BUILTIN\Users ("BU").
 const wchar_t kProgramFolderSddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
@@ -46,7 +48,90 @@ bool IsSidText(PSID sid, const wchar_t* text) {
   return EqualSid(sid, known) != FALSE;
 }
 
+// Wine gives every file the signed-in user as its owner and derives the
+// access list from the Unix mode, whatever was asked for.
+bool SystemKeepsNoOwners() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+// The access list's entries, each an allowing one for one of `sids` with
+// `flags` and `mask` (when not zero); every one of `required` named.
+bool AclHasOnly(PACL dacl, std::initializer_list<PSID> sids, BYTE flags, ACCESS_MASK mask, size_t required) {
+  ACL_SIZE_INFORMATION size = {};
+  if (!dacl || !GetAclInformation(dacl, &size, sizeof size, AclSizeInformation)) return false;
+  std::vector<bool> named(sids.size());
+  for (DWORD i = 0; i < size.AceCount; ++i) {
+    void* raw = nullptr;
+    if (!GetAce(dacl, i, &raw)) return false;
+    const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+    if (mask != 0 && (ace->Header.AceFlags != flags || ace->Mask != mask)) return false;
+    PSID aceSid = const_cast<DWORD*>(&ace->SidStart);
+    size_t which = 0;
+    for (PSID sid : sids) {
+      if (EqualSid(aceSid, sid)) break;
+      ++which;
+    }
+    if (which == sids.size()) return false;
+    named[which] = true;
+  }
+  for (size_t i = 0; i < required; ++i) {
+    if (!named[i]) return false;
+  }
+  return true;
+}
+
+UniqueHlocal SidOf(const wchar_t* text) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSidW(text, &sid)) return UniqueHlocal();
+  return UniqueHlocal(sid);
+}
+
 }  // namespace
+
+bool IsAdministratorsOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor) {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE, present = FALSE;
+  PACL dacl = nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner ||
+      !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present ||
+      !GetSecurityDescriptorControl(descriptor, &control, &revision) || !(control & SE_DACL_PROTECTED)) {
+    return false;
+  }
+  if (!IsWellKnownSid(owner, WinBuiltinAdministratorsSid) && !IsWellKnownSid(owner, WinLocalSystemSid)) return false;
+  const UniqueHlocal administrators = SidOf(L"BA"), system = SidOf(L"SY");
+  return administrators && system &&
+         AclHasOnly(dacl, {administrators.get(), system.get()}, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                    FILE_ALL_ACCESS, 2);
+}
+
+bool IsOwnerOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID account) {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE, present = FALSE;
+  PACL dacl = nullptr;
+  if (!descriptor || !account || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner ||
+      !EqualSid(owner, account) || !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) {
+    return false;
+  }
+  const UniqueHlocal system = SidOf(L"SY");
+  return system && AclHasOnly(dacl, {account, system.get()}, 0, 0, 0);
+}
+
+bool IsAdministratorsOnlyFolder(HANDLE folder) {
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                      nullptr, nullptr, nullptr, &raw) != ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueHlocal descriptor(raw);
+  if (IsAdministratorsOnlyDescriptor(raw)) return true;
+  if (!SystemKeepsNoOwners()) return false;
+  const std::vector<BYTE> own = OwnAccount();
+  return !own.empty() && IsOwnerOnlyDescriptor(raw, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
+}
 
 bool HasTrustedOwner(HANDLE object) {
   PSID ownerSid = nullptr;

@@ -10,6 +10,10 @@
 // Administrators and SYSTEM only, nothing inherited from the parent: for a
 // folder whose files an elevated program starts or trusts.
 extern const wchar_t kAdministratorsOnlySddl[];
+// The same with Administrators as the owner, whatever account made it: for a
+// folder that a later elevated start must be able to tell from one that an
+// unelevated program of the same account prepared.
+extern const wchar_t kInstallerOwnSddl[];
 // As the system's program folder: Administrators and SYSTEM full control,
 // Users read and execute, nothing inherited from the parent.
 extern const wchar_t kProgramFolderSddl[];
@@ -23,6 +27,21 @@ bool CreateFolderWithRights(const std::wstring& path, const wchar_t* sddl);
 // system's installer service, or the account this program runs as: nobody
 // else can have prepared it.
 bool HasTrustedOwner(HANDLE object);
+
+// True when the open folder is one only an elevated program can have made
+// and only administrators can change: owned by Administrators or SYSTEM,
+// with exactly the access list of kAdministratorsOnlySddl (protected, full
+// control for those two, nothing for anyone else). Where the system keeps
+// no owners or access lists of its own (Wine, which gives every file the
+// signed-in user and derives the list from the Unix mode), the nearest it
+// can tell: owned by this account, with no entry for anyone but SYSTEM and
+// the owner.
+bool IsAdministratorsOnlyFolder(HANDLE folder);
+// The rule above on a security descriptor (owner and access list read).
+bool IsAdministratorsOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor);
+// The nearest rule where the system keeps no owners: owned by `account`,
+// every entry for SYSTEM or `account`.
+bool IsOwnerOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID account);
 
 // What lies at a path that an elevated program is about to use as a folder.
 enum class FolderTrust {

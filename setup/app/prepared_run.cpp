@@ -69,13 +69,13 @@ bool ReadOwnPackage(PreparedRun& run) {
 // and the default folder.
 void SettleInterruptedRunsAtStart(const PreparedRun& run) {
   std::vector<std::wstring> settled;
-  auto settle = [&settled](const std::wstring& folder) {
+  auto settle = [&settled, &run](const std::wstring& folder) {
     if (folder.empty()) return;
     for (const std::wstring& done : settled) {
       if (IsSamePath(done, folder)) return;
     }
     settled.push_back(folder);
-    SettleInterruptedRuns(folder, TheRunLog());
+    SettleInterruptedRuns(folder, run.config, TheRunLog());
   };
   if (!run.options.relocatedFrom.empty()) settle(ContainingFolder(run.options.relocatedFrom));
   if (!run.options.folderArgument.empty()) settle(InstallFolderBelow(run.options.folderArgument));

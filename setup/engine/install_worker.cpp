@@ -45,10 +45,10 @@ int CheckPackage(const InstallJob& job, InstallerArchive& installer, ProductArch
 // An install or update that an earlier run left half-done is settled before
 // this one looks at the installation: beside the folder it installs into,
 // and beside the registered installation's folder.
-void SettleBeforeInstalling(const std::wstring& folder, IRunLog& log) {
-  SettleInterruptedRuns(folder, log);
+void SettleBeforeInstalling(const std::wstring& folder, const Json::Value& config, IRunLog& log) {
+  SettleInterruptedRuns(folder, config, log);
   const std::wstring registered = ContainingFolder(RegisteredUninstaller());
-  if (!registered.empty() && !IsSamePath(registered, folder)) SettleInterruptedRuns(registered, log);
+  if (!registered.empty() && !IsSamePath(registered, folder)) SettleInterruptedRuns(registered, config, log);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   // the extraction writes over, are kept aside, and its registration is
   // read, so that a failure (a full disk, a damaged entry) can put it all
   // back.
-  SettleBeforeInstalling(job.installFolder, log);
+  SettleBeforeInstalling(job.installFolder, job.config, log);
   KeptFiles kept(log);
   RegistrationSnapshot registration;
   registration.Take();

@@ -12,13 +12,16 @@
 #include "setup/engine/registration_snapshot.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_journal.h"
+#include "setup/engine/run_record_rules.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
+#include "setup/package/package_config.h"
 #include "sys/path_compare.h"
+#include "sys/shell_links.h"
 #include "sys/shell_file_ops.h"
 #include "sys/tree_removal.h"
 #include "sys/unique_handle.h"
@@ -118,17 +121,69 @@ bool FinishRemoval(const RunRecord& record, IRunLog& log) {
   return true;
 }
 
+// The shortcut names a configuration gives: a package's, or an
+// uninstaller's (under "setup").
+void AddShortcutNames(const Json::Value& config, std::vector<std::wstring>& names) {
+  for (const Json::Value* holder : {&config, config.isObject() ? &config["setup"] : &config}) {
+    for (const char* list : {"desktop", "taskbar"}) {
+      for (const ShortcutEntry& entry : ConfigShortcuts(*holder, list)) {
+        if (IsPlainShortcutName(entry.name)) names.push_back(entry.name);
+      }
+    }
+  }
+}
+
+// What a record found beside `installFolder` may name: the folder, the
+// shortcuts of the running program's configuration (and, for an
+// uninstall, of the configuration it records), and the registration's
+// fixed texts.
+RecordPlaces PlacesOf(const std::wstring& installFolder, const Json::Value& config, const RunRecord& record) {
+  RecordPlaces places;
+  places.folder = WithBackslashes(installFolder);
+  std::vector<std::wstring> names;
+  AddShortcutNames(config, names);
+  Json::Value removal;
+  if (record.kind == RunKind::kUninstall && ParseUninstallerConfigText(record.removal, removal))
+    AddShortcutNames(removal, names);
+  const std::wstring startMenu = StartMenuFolder();
+  for (const std::wstring& folder :
+       {GetDesktopFolder(true), GetDesktopFolder(false), GetQuickLaunchFolder(), startMenu}) {
+    if (folder.empty()) continue;
+    places.shortcutFolders.push_back(folder);
+    for (const std::wstring& name : names) places.shortcutFiles.push_back(ShortcutPath(folder, name));
+  }
+  if (!startMenu.empty()) places.shortcutFolders.push_back(ContainingFolder(startMenu));
+  places.fixedTexts = {
+      {L"DisplayName", {kProductDisplayName}},
+      {L"HelpLink", {CORVANE_PRODUCT_SITE}},
+      {L"Publisher", {PublisherForTheme(L"kestrel"), PublisherForTheme(L"5m5m"), PublisherForTheme(L"default")}},
+      {L"Lang", {L"2052"}},
+  };
+  return places;
+}
+
 }  // namespace
 
 int SettleInterruptedRuns(const std::wstring& installFolder, IRunLog& log) {
+  return SettleInterruptedRuns(installFolder, Json::Value(), log);
+}
+
+int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& config, IRunLog& log) {
   int settled = 0;
-  for (KeptFiles::EndedRunFolder& ended : KeptFiles::ClaimFoldersOfEndedRuns(installFolder)) {
+  for (KeptFiles::EndedRunFolder& ended : KeptFiles::ClaimFoldersOfEndedRuns(installFolder, log)) {
     RunRecord record;
     std::wstring outcome;
-    if (!LoadRunRecord(ended.path, record)) {
+    bool refused = false;
+    if (!LoadRunRecord(ended.folder.get(), record)) {
       // Ended before its record was written (nothing was changed yet), or
       // left by a version that kept no record: nothing to put back.
       outcome = L"no record: removed";
+    } else if (const std::wstring refusal = RunRecordRefusal(record, PlacesOf(installFolder, config, record));
+               !refusal.empty()) {
+      // Not a record the installer wrote for this folder: nothing is done,
+      // and the folder stays for an administrator to look at.
+      outcome = L"refused, nothing done, left for an administrator: " + refusal;
+      refused = true;
     } else if (record.kind == RunKind::kUninstall) {
       outcome = FinishRemoval(record, log) ? L"an uninstall ended half-way: finished"
                                            : L"an uninstall ended half-way, whose record names another folder: dropped";
@@ -140,8 +195,10 @@ int SettleInterruptedRuns(const std::wstring& installFolder, IRunLog& log) {
       outcome = L"an install ended half-way: what was there before is put back";
     }
     log.Step(L"interrupted run " + Quoted(ended.path), outcome);
+    if (refused) continue;
     DeleteRunRecord(ended.path);
     ended.owner.reset();
+    ended.folder.reset();
     DeleteTreeWithoutFollowingLinks(ended.path);
     ++settled;
   }

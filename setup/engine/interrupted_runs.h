@@ -9,11 +9,18 @@
 // user's uninstall is finished: the product goes as its configuration
 // records it.
 
+#include <json/value.h>
+
 #include <string>
 
 #include "setup/engine/run_log.h"
 
 // Settles the hidden folders that ended runs left beside `installFolder`
 // and removes them. Returns how many runs were settled. Folders of runs
-// that still go, folders another user made, and links are left alone.
+// that still go, folders that are not the installer's own, and links are
+// left alone; so is a folder whose record asks for anything the installer
+// would not have written for `installFolder` (run_record_rules.h), with
+// the reason told to `log`. `config` (a package's or an uninstaller's
+// configuration) names the shortcuts a record may name.
+int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& config, IRunLog& log = NoRunLog());
 int SettleInterruptedRuns(const std::wstring& installFolder, IRunLog& log = NoRunLog());

@@ -9,7 +9,9 @@
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
 #include "sys/known_folders.h"
+#include "setup/engine/run_log_text.h"
 #include "sys/path_compare.h"
+#include "sys/relative_open.h"
 #include "sys/shell_file_ops.h"
 #include "sys/tree_removal.h"
 
@@ -109,7 +111,53 @@ class ExistenceCheck {
 
 }  // namespace
 
-std::vector<KeptFiles::EndedRunFolder> KeptFiles::ClaimFoldersOfEndedRuns(const std::wstring& nearFolder) {
+namespace {
+
+// The hidden folder at `path`, held without delete sharing (it cannot be
+// renamed or swapped for a link while it is held), when it is the
+// installer's own: a plain folder that only administrators can have made
+// and can change. Nothing in it can then be swapped after the check.
+UniqueFile HoldInstallersOwnFolder(const std::wstring& path) {
+  UniqueFile folder(CreateFileW(path.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !IsAdministratorsOnlyFolder(folder.get())) {
+    return UniqueFile();
+  }
+  return folder;
+}
+
+// Makes the owner file of an ended run's folder this start's own; an
+// invalid handle while a live run holds it.
+UniqueFile ClaimOwnerFile(HANDLE folder) {
+  RelativeOpen existing;
+  existing.access = DELETE;
+  existing.share = FILE_SHARE_READ;
+  existing.options = kNtNonDirectoryFile;
+  // Its run still goes while it holds the owner file open: the open for
+  // deletion fails then.
+  if (UniqueFile old = OpenRelative(folder, kOwnerFile, existing)) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!SetFileInformationByHandle(old.get(), FileDispositionInfo, &disposition, sizeof disposition))
+      return UniqueFile();
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return UniqueFile();
+  }
+  RelativeOpen fresh;
+  fresh.access = GENERIC_WRITE;
+  fresh.share = FILE_SHARE_READ;
+  fresh.disposition = kNtFileCreate;
+  fresh.options = kNtNonDirectoryFile;
+  return OpenRelative(folder, kOwnerFile, fresh);
+}
+
+}  // namespace
+
+std::vector<KeptFiles::EndedRunFolder> KeptFiles::ClaimFoldersOfEndedRuns(const std::wstring& nearFolder,
+                                                                          IRunLog& log) {
   std::vector<EndedRunFolder> claimed;
   std::wstring parent, name;
   SplitFolder(nearFolder, parent, name);
@@ -118,18 +166,17 @@ std::vector<KeptFiles::EndedRunFolder> KeptFiles::ClaimFoldersOfEndedRuns(const 
   UniqueFind search(FindFirstFileW(Joined(parent, L"~" + name + L"-*" + kHiddenSuffix).c_str(), &found));
   if (!search) return claimed;
   do {
-    if (!IsFolder(found.dwFileAttributes) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    const std::wstring folder = Joined(parent, found.cFileName);
-    // Only folders an installer made: one that another user made under such
-    // a name is theirs, and not for an elevated program to empty or trust.
-    if (InspectFolder(folder) != FolderTrust::Trusted) continue;
-    const std::wstring owner = Joined(folder, kOwnerFile);
-    // Its run still goes while it holds the owner file open.
-    if (FileOrFolderExists(owner) && !DeleteFileW(owner.c_str())) continue;
+    if (!IsFolder(found.dwFileAttributes)) continue;
     EndedRunFolder ended;
-    ended.path = folder;
-    ended.owner.reset(
-        CreateFileW(owner.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ended.path = Joined(parent, found.cFileName);
+    // One that another account or an unelevated program made under such a
+    // name is theirs, and not for an elevated program to empty or obey.
+    ended.folder = HoldInstallersOwnFolder(ended.path);
+    if (!ended.folder) {
+      log.Step(L"hidden folder " + Quoted(ended.path), L"not the installer's own: left alone");
+      continue;
+    }
+    ended.owner = ClaimOwnerFile(ended.folder.get());
     if (ended.owner) claimed.push_back(std::move(ended));
   } while (FindNextFileW(search.get(), &found));
   return claimed;
@@ -140,6 +187,7 @@ void KeptFiles::RemoveFoldersOfKilledRuns(const std::wstring& nearFolder) {
     // A record is settled at the next start, which puts its copies back.
     if (FileOrFolderExists(RunRecordPath(ended.path))) continue;
     ended.owner.reset();
+    ended.folder.reset();
     DeleteTreeWithoutFollowingLinks(ended.path);
   }
 }
@@ -160,7 +208,13 @@ KeptFiles::Area* KeptFiles::AreaFor(const std::wstring& nearFolder) {
     const std::wstring random = RandomHexText(16);
     if (random.empty()) break;
     const std::wstring candidate = Joined(parent, L"~" + name + L"-" + random + kHiddenSuffix);
-    if (CreateFolderWithRights(candidate, kAdministratorsOnlySddl)) hidden = candidate;
+    // Owned by Administrators, so that a later start can tell it from a
+    // folder an unelevated program made (where the owner cannot be set so,
+    // the list alone).
+    if (CreateFolderWithRights(candidate, kInstallerOwnSddl) ||
+        (GetLastError() == ERROR_INVALID_OWNER && CreateFolderWithRights(candidate, kAdministratorsOnlySddl))) {
+      hidden = candidate;
+    }
   }
   if (!hidden.empty()) {
     SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);

@@ -97,12 +97,15 @@ class KeptFiles {
   // now, so no other start settles it at the same time.
   struct EndedRunFolder {
     std::wstring path;
+    UniqueFile folder;  // held without delete sharing: it stays the folder that was checked
     UniqueFile owner;
   };
   // The hidden folders beside `nearFolder` that ended runs left: plain
-  // folders (never a link) that an administrator or this account owns,
-  // whose owner file no live run holds.
-  static std::vector<EndedRunFolder> ClaimFoldersOfEndedRuns(const std::wstring& nearFolder);
+  // folders (never a link) that only administrators can have made and can
+  // change (IsAdministratorsOnlyFolder), whose owner file no live run holds.
+  // Others are told to `log` and left alone.
+  static std::vector<EndedRunFolder> ClaimFoldersOfEndedRuns(const std::wstring& nearFolder,
+                                                             IRunLog& log = NoRunLog());
 
  private:
   struct Entry {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "sys/file_contents.h"
+#include "sys/relative_open.h"
 #include "sys/unique_handle.h"
 
 namespace {
@@ -35,6 +36,24 @@ bool SaveRunRecord(const std::wstring& hiddenFolder, const RunRecord& record) {
 bool LoadRunRecord(const std::wstring& hiddenFolder, RunRecord& record) {
   std::string text;
   return ReadWholeFile(RunRecordPath(hiddenFolder), text) && DecodeRunRecord(text, record);
+}
+
+bool LoadRunRecord(HANDLE hiddenFolder, RunRecord& record) {
+  RelativeOpen how;
+  how.access = GENERIC_READ;
+  how.share = FILE_SHARE_READ;
+  how.options = kNtNonDirectoryFile;
+  UniqueFile file = OpenRelative(hiddenFolder, kRecordName, how);
+  LARGE_INTEGER size = {};
+  if (!file || IsReparsePointHandle(file.get()) || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+      static_cast<uint64_t>(size.QuadPart) > kLongestRunRecord) {
+    return false;
+  }
+  std::string text(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  return (text.empty() || (ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr) &&
+                           read == text.size())) &&
+         DecodeRunRecord(text, record);
 }
 
 void DeleteRunRecord(const std::wstring& hiddenFolder) {

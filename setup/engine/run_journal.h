@@ -5,6 +5,9 @@
 // through, so that a run ended at any moment leaves either the record as it
 // was or the new one, never a part of one.
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 
 #include "setup/engine/run_record.h"
@@ -16,5 +19,12 @@ std::wstring RunRecordPath(const std::wstring& hiddenFolder);
 bool SaveRunRecord(const std::wstring& hiddenFolder, const RunRecord& record);
 // False when there is no record or it does not read as one.
 bool LoadRunRecord(const std::wstring& hiddenFolder, RunRecord& record);
+// The same through the open hidden folder: the record is opened relative to
+// it (never through a link) and read only up to kLongestRunRecord bytes.
+bool LoadRunRecord(HANDLE hiddenFolder, RunRecord& record);
+
+// A record longer than this is no record of ours (one of a product of tens
+// of thousands of files, each noted, is a few megabytes).
+constexpr uint64_t kLongestRunRecord = 32u << 20;
 // Deletes the record (and a new one that was not yet renamed).
 void DeleteRunRecord(const std::wstring& hiddenFolder);
