@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <ntsecapi.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -89,6 +90,30 @@ UniqueHlocal SidOf(const wchar_t* text) {
 }
 
 }  // namespace
+
+bool GiveProgramFolderRights(HANDLE folder) {
+  PSECURITY_DESCRIPTOR wanted = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProgramFolderSddl, SDDL_REVISION_1, &wanted, nullptr))
+    return false;
+  UniqueHlocal wantedOwner(wanted);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL wantedDacl = nullptr;
+  if (!GetSecurityDescriptorDacl(wanted, &present, &wantedDacl, &defaulted) || !wantedDacl) return false;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  PACL dacl = nullptr;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &raw) ==
+      ERROR_SUCCESS) {
+    UniqueHlocal current(raw);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (dacl && GetSecurityDescriptorControl(raw, &control, &revision) && (control & SE_DACL_PROTECTED) &&
+        dacl->AclSize == wantedDacl->AclSize && memcmp(dacl, wantedDacl, dacl->AclSize) == 0) {
+      return true;
+    }
+  }
+  return SetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                         nullptr, nullptr, wantedDacl, nullptr) == ERROR_SUCCESS;
+}
 
 bool IsAdministratorsOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor) {
   PSID owner = nullptr;

@@ -23,6 +23,11 @@ extern const wchar_t kProgramFolderSddl[];
 // never taken over) or cannot be made; GetLastError tells which.
 bool CreateFolderWithRights(const std::wstring& path, const wchar_t* sddl);
 
+// Gives the open folder exactly the access list of kProgramFolderSddl,
+// protected from the parent's, when it has another (an existing folder made
+// with the rights of the folder it lies in, say). True when it has it now.
+bool GiveProgramFolderRights(HANDLE folder);
+
 // True when the open file or folder is owned by Administrators, SYSTEM, the
 // system's installer service, or the account this program runs as: nobody
 // else can have prepared it.

@@ -34,8 +34,10 @@ int Install(const PreparedRun& run, QuietHost& host) {
   job.installFolder = InitialInstallFolder(run.options.folderArgument);
   job.config = run.config;
   job.theme = run.settings.theme;
-  // Nothing is unpacked into a folder relative to wherever the run started.
-  const FolderReadiness readiness = PrepareInstallFolder(job.installFolder);
+  // Nothing is unpacked into a folder relative to wherever the run started;
+  // the folder is held, as it was checked, until the run is over.
+  UniqueFile heldFolder;
+  const FolderReadiness readiness = PrepareInstallFolder(job.installFolder, &heldFolder);
   if (readiness != FolderReadiness::Ready) {
     host.Log().Step(L"installation folder " + Quoted(job.installFolder), FolderRefusalText(readiness));
     return ERROR_BAD_PATHNAME;

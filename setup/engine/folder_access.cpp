@@ -149,11 +149,21 @@ FolderGrant OpenFolderToEveryone(const std::wstring& base, const std::wstring& r
   PACL merged = nullptr;
   if (!MergeEveryoneModify(dacl, merged)) return FolderGrant::Failed;
   UniqueHlocal mergedOwner(merged);
-  // Written through the handle that was checked: a write by name would
-  // spread the entry to what the folder already holds, and a hard link in it
-  // could make that another file of the system.
-  return SetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged,
-                         nullptr) == ERROR_SUCCESS
-             ? FolderGrant::Granted
-             : FolderGrant::Failed;
+  // Written to the folder alone, through the handle that was checked: the
+  // entry is inherited by what is made in the folder from now on, but is
+  // not passed on to what it already holds (SetSecurityInfo would pass it
+  // on, and a hard link a user left in the folder could make that a file
+  // of the system's), nor written by name.
+  SECURITY_DESCRIPTOR written;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(raw, &control, &revision);
+  const SECURITY_DESCRIPTOR_CONTROL kept = control & (SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED);
+  if (!InitializeSecurityDescriptor(&written, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&written, TRUE, merged, FALSE) ||
+      (kept && !SetSecurityDescriptorControl(&written, kept, kept))) {
+    return FolderGrant::Failed;
+  }
+  return SetKernelObjectSecurity(handle.get(), DACL_SECURITY_INFORMATION, &written) ? FolderGrant::Granted
+                                                                                    : FolderGrant::Failed;
 }

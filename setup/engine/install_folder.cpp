@@ -43,7 +43,30 @@ std::wstring InitialInstallFolder(const std::wstring& folderArgument) {
   return InstallFolderBelow(GetProgramFilesFolder());
 }
 
-FolderReadiness PrepareInstallFolder(const std::wstring& folder) {
+namespace {
+
+// The installation folder, checked again on the handle that is then kept,
+// with the program folder's access list (written only when it differs; on
+// the folder alone, its files getting the inherited entries as the system
+// passes them on).
+FolderReadiness SecureInstallFolder(const std::wstring& path, UniqueFile* held) {
+  UniqueFile folder(CreateFileW(path.c_str(), READ_CONTROL | WRITE_DAC | FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!folder || !GetFileInformationByHandle(folder.get(), &info)) return FolderReadiness::NotTrusted;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !HasTrustedOwner(folder.get())) {
+    return FolderReadiness::NotTrusted;
+  }
+  if (!GiveProgramFolderRights(folder.get())) return FolderReadiness::NotTrusted;
+  if (held) *held = std::move(folder);
+  return FolderReadiness::Ready;
+}
+
+}  // namespace
+
+FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held) {
   if (!HasUsableRoot(folder)) return FolderReadiness::NoRoot;
   wchar_t full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameW(WithBackslashes(folder).c_str(), MAX_PATH * 2, full, nullptr);
@@ -66,7 +89,7 @@ FolderReadiness PrepareInstallFolder(const std::wstring& folder) {
     if (trust == FolderTrust::Missing) return FolderReadiness::NotCreatable;
     if (trust != FolderTrust::Trusted) return FolderReadiness::NotTrusted;
   }
-  return FolderReadiness::Ready;
+  return SecureInstallFolder(path, held);
 }
 
 const wchar_t* FolderRefusalText(FolderReadiness readiness) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "sys/unique_handle.h"
+
 // The product's folder below a base folder: "<base>\Orvell\ZanticGC".
 std::wstring InstallFolderBelow(const std::wstring& base);
 
@@ -33,8 +35,14 @@ enum class FolderReadiness {
 // link, or that another user owns, is refused: whoever made it could turn
 // the writes elsewhere or put files beside the product. The installation
 // folder and the one that holds it, when made here, get the rights of the
-// system's program folder instead of those of the folder they lie in.
-FolderReadiness PrepareInstallFolder(const std::wstring& folder);
+// system's program folder instead of those of the folder they lie in; an
+// installation folder that was there already is given them too (users
+// could otherwise replace the uninstaller and the clean-up commands that
+// administrators later run), and refused when that cannot be done.
+// `held`, when given, receives the installation folder open without delete
+// sharing: while the caller keeps it, neither it nor a folder on its way
+// can be renamed or swapped for a link.
+FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held = nullptr);
 
 // What the log says about a folder that is not ready.
 const wchar_t* FolderRefusalText(FolderReadiness readiness);

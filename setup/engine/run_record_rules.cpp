@@ -220,8 +220,11 @@ std::wstring RunRecordRefusal(const RunRecord& record, const RecordPlaces& place
     if (!inside(false)(moved.original) || !SameText(moved.aside, moved.original + kAsideSuffix))
       refusal = L"a file moved aside is not its own \".old\" beside it (\"" + moved.original + L"\")";
   }
-  if (refusal.empty()) refusal = RegistrationRefusal(record.before, places, L"before the run");
-  if (refusal.empty() && record.committed) refusal = RegistrationRefusal(record.after, places, L"as the run left it");
+  RecordPlaces registered = places;
+  registered.folder = folder;
+  if (refusal.empty()) refusal = RegistrationRefusal(record.before, registered, L"before the run");
+  if (refusal.empty() && record.committed)
+    refusal = RegistrationRefusal(record.after, registered, L"as the run left it");
   if (refusal.empty() && record.kind == RunKind::kUninstall && record.removal.empty())
     refusal = L"an uninstall without its configuration";
   return refusal;

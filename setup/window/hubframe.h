@@ -14,6 +14,7 @@
 #include "setup/engine/install_job.h"
 #include "setup/package/package_config.h"
 #include "sys/thread.h"
+#include "sys/unique_handle.h"
 #include "ui/frame/frame_window.h"
 
 class UIResource;
@@ -107,6 +108,9 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
 
   // Fields, in the order the window keeps them.
   std::wstring installFolder_;
+  // The installation folder as it was checked, held until the window goes:
+  // nobody renames it or swaps it for a link while the installer works in it.
+  UniqueFile heldInstallFolder_;
   std::wstring packagePath_;
   void* packageFile_ = nullptr;
   int mode_ = 1;

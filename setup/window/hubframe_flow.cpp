@@ -126,7 +126,7 @@ void CLHubframe::StartInstall(UIPane* fromPage) {
   // The quick page has no box of its own: the custom page's holds the
   // default folder until the user changes it.
   installFolder_ = pathEdit_->GetText();
-  if (PrepareInstallFolder(installFolder_) != FolderReadiness::Ready) {
+  if (PrepareInstallFolder(installFolder_, &heldInstallFolder_) != FolderReadiness::Ready) {
     MessageBoxW(hwnd_, kBadFolderMessage, nullptr, MB_ICONERROR);
     return;
   }

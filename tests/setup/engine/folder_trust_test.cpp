@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <string>
 
 #include "setup/engine/install_folder.h"
@@ -34,7 +37,59 @@ bool IsUnguessableKeptName(const std::wstring& name, const std::wstring& folderN
   return true;
 }
 
+// True when an entry of the access list lets Everyone write into `path`.
+bool EveryoneMayWrite(const std::wstring& path) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  std::wstring name = path;
+  if (GetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &raw) != ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueHlocal owner(raw);
+  if (!dacl) return true;  // no list at all: everyone may do everything
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof everyone;
+  CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size);
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+        EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone) &&
+        (allowed->Mask & (FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+TEST(InstallFolderTrust, AnExistingFolderGetsTheProgramFolderRightsAndIsHeld) {
+  TempFolder temp;
+  const std::wstring folder = InstallFolderBelow(temp.Join(L"Games"));
+  // Left by an earlier version, or made by hand, with rights every user may
+  // write through.
+  ASSERT_TRUE(CreateFolderTree(folder));
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                   nullptr));
+  UniqueHlocal openOwner(open);
+  ASSERT_TRUE(SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, open));
+  ASSERT_TRUE(EveryoneMayWrite(folder));
+
+  UniqueFile held;
+  ASSERT_EQ(PrepareInstallFolder(folder, &held), FolderReadiness::Ready);
+  EXPECT_FALSE(EveryoneMayWrite(folder));
+  ASSERT_TRUE(held);
+  // Held as it was checked: it cannot be renamed away (and a link put in
+  // its place) while the run works in it.
+  EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L"-moved").c_str()));
+  EXPECT_FALSE(RemoveDirectoryW(folder.c_str()));
+  held.reset();
+  EXPECT_TRUE(MoveFileW(folder.c_str(), (folder + L"-moved").c_str()));
+}
 
 TEST(InstallFolderTrust, MakesWhatIsMissingAndRefusesLinksOnTheWay) {
   TempFolder temp;
@@ -106,7 +161,7 @@ TEST(KeptFolders, HaveUnguessableNamesAndOnlyTheInstallersOwnAreCleanedUp) {
   // another user made under such a name, with a file of theirs in it.
   const std::wstring leftOver = parent + L"\\~ZanticGC-0123456789abcdef0123456789abcdef.kept";
   const std::wstring planted = parent + L"\\~ZanticGC-planted.kept";
-  ASSERT_TRUE(CreateFolderTree(leftOver));
+  ASSERT_TRUE(CreateFolderWithRights(leftOver, kInstallerOwnSddl));
   ASSERT_TRUE(WriteFileBytes(leftOver + L"\\1", "old copy"));
   ASSERT_TRUE(CreateFolderTree(planted));
   ASSERT_TRUE(WriteFileBytes(planted + L"\\theirs.txt", "theirs"));

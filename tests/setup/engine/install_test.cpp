@@ -996,6 +996,30 @@ TEST(FolderAccess, NeverGrantsThroughALinkAndMakesWhatIsMissing) {
   }
 }
 
+// The entry goes on the folder alone: what the folder already holds keeps
+// its rights. (A user may have left a hard link to a system file there; an
+// entry passed on to it would let every user change that file.)
+TEST(FolderAccess, TheGrantIsNotPassedOnToWhatTheFolderHolds) {
+  TempFolder temp;
+  const std::wstring relative = L"Orvell\\ZanticGameCenter";
+  const std::wstring data = temp.Join(L"data\\") + relative;
+  ASSERT_TRUE(CreateFolderTree(data) && WriteFileBytes(data + L"\\linked.dll", "system file"));
+  PSECURITY_DESCRIPTOR systemOnly = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1,
+                                                                   &systemOnly, nullptr));
+  UniqueHlocal owner(systemOnly);
+  ASSERT_TRUE(SetFileSecurityW((data + L"\\linked.dll").c_str(), DACL_SECURITY_INFORMATION, systemOnly));
+  ASSERT_TRUE(SetFileSecurityW(data.c_str(), DACL_SECURITY_INFORMATION, systemOnly));
+  ASSERT_FALSE(HasExplicitEveryoneEntry(data + L"\\linked.dll"));
+
+  EXPECT_EQ(OpenFolderToEveryone(temp.Join(L"data"), relative), FolderGrant::Granted);
+  EXPECT_TRUE(HasExplicitEveryoneEntry(data));
+  EXPECT_FALSE(HasExplicitEveryoneEntry(data + L"\\linked.dll"));
+  // What is made there from now on inherits the entry.
+  ASSERT_TRUE(WriteFileBytes(data + L"\\new.txt", "new"));
+  EXPECT_TRUE(HasExplicitEveryoneEntry(data + L"\\new.txt"));
+}
+
 TEST(FolderAccess, NeverGrantsOnAFolderAnotherUserMade) {
   TempFolder temp;
   const std::wstring relative = L"Orvell\\ZanticGameCenter";

@@ -36,10 +36,13 @@ std::string Content(const std::wstring& path) {
   return ReadFileBytes(path, bytes) ? bytes : "<missing>";
 }
 
-void WriteRegistration(const wchar_t* uninstallString, DWORD channel) {
+// A registration as the installer writes it for `folder`; `version` tells
+// one from another.
+void WriteRegistration(const std::wstring& folder, const wchar_t* version, DWORD channel) {
   RegKey uninstall, product;
   ASSERT_EQ(uninstall.Create(HKEY_LOCAL_MACHINE, kUninstallKey), ERROR_SUCCESS);
-  ASSERT_EQ(uninstall.WriteString(L"UninstallString", uninstallString), ERROR_SUCCESS);
+  ASSERT_EQ(uninstall.WriteString(L"UninstallString", (L"\"" + folder + L"\\unins000.exe\"").c_str()), ERROR_SUCCESS);
+  ASSERT_EQ(uninstall.WriteString(L"DisplayVersion", version), ERROR_SUCCESS);
   ASSERT_EQ(product.Create(HKEY_CURRENT_USER, kProductKey), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(product.handle(), L"Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&channel),
                            sizeof channel),
@@ -86,7 +89,7 @@ TEST_F(InterruptedRuns, AnUpdateEndedAtEachStageIsTakenBackOrFinished) {
     // The earlier installation: two files, an empty folder, a registration.
     ASSERT_TRUE(CreateFolderTree(At(L"bin")) && CreateFolderTree(At(L"logs")));
     ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "old a") && WriteFileBytes(At(L"bin\\m.dll"), "old m"));
-    WriteRegistration(L"old", 1);
+    WriteRegistration(folder, L"old", 1);
     {
       KeptFiles kept;
       RegistrationSnapshot before;
@@ -106,7 +109,7 @@ TEST_F(InterruptedRuns, AnUpdateEndedAtEachStageIsTakenBackOrFinished) {
       }
       if (c.stage >= Stage::kRegistered) {
         ASSERT_TRUE(WriteFileBytes(At(L"bin\\m.dll"), "new m"));
-        WriteRegistration(L"new", 2);
+        WriteRegistration(folder, L"new", 2);
       }
       if (c.stage >= Stage::kCommitted) {
         RegistrationSnapshot after;
@@ -132,14 +135,14 @@ TEST_F(InterruptedRuns, AnUpdateEndedAtEachStageIsTakenBackOrFinished) {
       EXPECT_EQ(Content(At(L"a.txt")), "new a");
       EXPECT_EQ(Content(At(L"bin\\m.dll")), "new m");
       EXPECT_EQ(Content(At(L"new\\n.txt")), "new n");
-      EXPECT_EQ(UninstallEntryString(L"UninstallString"), L"new");
+      EXPECT_EQ(UninstallEntryString(L"DisplayVersion"), L"new");
     } else {
       EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"a.txt", L"bin", L"logs"}));
       EXPECT_EQ(Content(At(L"a.txt")), "old a");
       EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"m.dll"});
       EXPECT_EQ(Content(At(L"bin\\m.dll")), "old m");
       EXPECT_TRUE(FolderListing(At(L"logs")).empty());
-      EXPECT_EQ(UninstallEntryString(L"UninstallString"), L"old");
+      EXPECT_EQ(UninstallEntryString(L"DisplayVersion"), L"old");
     }
     RegKey product;
     DWORD channel = 0;
@@ -172,7 +175,7 @@ TEST_F(InterruptedRuns, AFreshInstallEndedHalfWayLeavesNothing) {
     EXPECT_EQ(record.madeFolders, std::vector<std::wstring>{At(L"bin")});
     ASSERT_TRUE(CreateFolderTree(At(L"bin\\sub")) && WriteFileBytes(At(L"a.txt"), "new a") &&
                 WriteFileBytes(At(L"bin\\m.dll"), "new m") && WriteFileBytes(At(L"bin\\sub\\x.txt"), "new x"));
-    WriteRegistration(L"new", 2);
+    WriteRegistration(folder, L"new", 2);
   }
   EXPECT_EQ(SettleInterruptedRuns(folder), 1);
   EXPECT_TRUE(FolderListing(parent).empty());
@@ -189,7 +192,7 @@ TEST_F(InterruptedRuns, AnUninstallEndedHalfWayIsFinished) {
   manifest.AddFolder(At(L"bin"));
   manifest.AddFile(At(L"bin\\m.dll"));
   const Json::Value config = BuildUninstallerConfig(manifest, Json::Value(Json::objectValue), folder, 30077);
-  WriteRegistration(L"installed", 30077);
+  WriteRegistration(folder, L"installed", 30077);
   {
     KeptFiles record;
     RegistrationSnapshot before;
@@ -216,6 +219,91 @@ TEST_F(InterruptedRuns, ARunThatStillGoesIsLeftAlone) {
   kept.Restore();
   EXPECT_EQ(Content(At(L"a.txt")), "old a");
   EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
+}
+
+// A record that someone other than the installer wrote, or that asks for
+// more than the installer writes for the folder it lies beside, is refused
+// whole: nothing it names is touched, and it stays for an administrator.
+TEST_F(InterruptedRuns, APlantedRecordIsRefusedWhole) {
+  const std::wstring victim = temp.Join(L"victim");
+  const struct {
+    const char* label;
+    void (*plant)(RunRecord& record, const std::wstring& folder, const std::wstring& victim);
+  } cases[] = {
+      {"naming another folder",
+       [](RunRecord& r, const std::wstring&, const std::wstring& v) {
+         r.folder = v;
+         r.madeFolders = {v + L"\\data"};
+       }},
+      {"a made folder outside",
+       [](RunRecord& r, const std::wstring&, const std::wstring& v) { r.madeFolders = {v + L"\\data"}; }},
+      {"an earlier folder's files moved over a file outside",
+       [](RunRecord& r, const std::wstring& f, const std::wstring& v) {
+         r.movedAside = {{f + L"\\a.txt", v + L"\\data\\keep.txt"}};
+       }},
+      {"an uninstaller of its own choosing",
+       [](RunRecord& r, const std::wstring&, const std::wstring& v) {
+         const std::wstring program = L"\"" + v + L"\\evil.exe\"";
+         r.committed = true;
+         r.after.uninstall = {true, {{L"UninstallString", REG_SZ,
+                                      std::string(reinterpret_cast<const char*>(program.c_str()),
+                                                  (program.size() + 1) * sizeof(wchar_t))}}};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFolderTree(parent);
+    DeleteFolderTree(victim);
+    RemoveInstallationTraces(L"Interrupted");
+    ASSERT_TRUE(CreateFolderTree(victim + L"\\data") && WriteFileBytes(victim + L"\\data\\keep.txt", "keep"));
+    ASSERT_TRUE(CreateFolderTree(folder) && WriteFileBytes(At(L"a.txt"), "a"));
+    std::wstring hidden;
+    {
+      // The installer's own hidden folder, as a run leaves it; its record
+      // then replaced.
+      KeptFiles kept;
+      RegistrationSnapshot before;
+      before.Take();
+      ASSERT_TRUE(kept.BeginRecord(folder, RunKind::kInstall, before.Recorded()));
+      for (const std::wstring& name : FolderListing(parent)) {
+        if (name[0] == L'~') hidden = parent + L"\\" + name;
+      }
+      RunRecord record;
+      ASSERT_TRUE(LoadRunRecord(hidden, record));
+      c.plant(record, folder, victim);
+      ASSERT_TRUE(SaveRunRecord(hidden, record));
+    }
+    EXPECT_EQ(SettleInterruptedRuns(folder), 0);
+    EXPECT_EQ(Content(victim + L"\\data\\keep.txt"), "keep");
+    EXPECT_EQ(Content(At(L"a.txt")), "a");
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_TRUE(FileOrFolderExists(RunRecordPath(hidden)));
+    // And again at the next start: still nothing done.
+    EXPECT_EQ(SettleInterruptedRuns(folder), 0);
+    EXPECT_EQ(Content(victim + L"\\data\\keep.txt"), "keep");
+  }
+  DeleteFolderTree(victim);
+}
+
+// A hidden folder that is not the installer's own (made with the rights
+// of the folder it lies in, or by another account) is not obeyed, however
+// well-formed its record.
+TEST_F(InterruptedRuns, AHiddenFolderThatIsNotTheInstallersOwnIsLeftAlone) {
+  for (bool anotherAccount : {false, true}) {
+    SCOPED_TRACE(anotherAccount ? "another account's" : "open to everyone");
+    DeleteFolderTree(parent);
+    ASSERT_TRUE(CreateFolderTree(folder) && WriteFileBytes(At(L"a.txt"), "a"));
+    const std::wstring hidden = parent + L"\\~ZanticGC-0123456789abcdef0123456789abcdef.kept";
+    ASSERT_TRUE(CreateFolderTree(hidden));
+    RunRecord record;
+    record.folder = folder;
+    record.madeFiles = {At(L"a.txt")};  // a take-back would delete it
+    ASSERT_TRUE(SaveRunRecord(hidden, record));
+    if (anotherAccount && !GiveToAnotherUser(hidden)) GTEST_SKIP() << "this test may not change a folder's owner";
+    EXPECT_EQ(SettleInterruptedRuns(folder), 0);
+    EXPECT_EQ(Content(At(L"a.txt")), "a");
+    EXPECT_TRUE(FileOrFolderExists(RunRecordPath(hidden)));
+  }
 }
 
 }  // namespace
