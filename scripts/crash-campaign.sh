@@ -270,7 +270,13 @@ command_pids() { prefix_pids 'ZanticGC-setup-v|unins000\.exe'; }
 wait_for_command_end() {
   for _ in $(seq 1 100); do [ -z "$(command_pids)" ] && break; sleep 0.1; done
 }
-recover() { [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null; }
+# The settling alone, with the package of the command that was ended (its
+# shortcuts are what the run's record may name).
+recover() { # scenario
+  local package=$setup_v2
+  [ "$1" = uninstall ] && package=$folder_win\\unins000.exe
+  [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" "$package" >/dev/null
+}
 
 prepare() { # scenario: the state before the command
   reset_machine
@@ -385,7 +391,7 @@ for i in $(seq 1 "$count"); do
     wait_for_command_end
     [ "$ended_before" = 0 ] && during[$s]=$((during[$s] + 1))
     kept_after_kill=$(hidden_folders | wc -l)
-    recover
+    recover "$s"
     found=$(describe)
     verdict=""
     if [ "$found" = "${before[$s]}" ]; then state=before

@@ -6,9 +6,11 @@
 //   its own configuration records, as the uninstall button would.
 // engine-demo update <uninstaller file>
 //   The removal that precedes an update, with the installer's mode.
-// engine-demo recover <installation folder>
+// engine-demo recover <installation folder> [<installer or uninstaller>]
 //   What every start of the installer and the uninstaller does first:
-//   settles what runs that were ended half-way left beside the folder.
+//   settles what runs that were ended half-way left beside the folder. The
+//   package given (else the folder's unins000.exe) names the shortcuts a
+//   run's record may name, as the running program's own package does.
 // Exit code: 0 on success, the installation error code, or 1 for a failed
 // uninstall.
 #include <winsock2.h>
@@ -98,6 +100,13 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
 
 }  // namespace
 
+// The configuration a package carries; null when it carries none.
+Json::Value ConfigurationOf(const std::wstring& package) {
+  PackageSettings settings;
+  Json::Value config;
+  return ReadPackage(package, settings, config) ? config : Json::Value();
+}
+
 int wmain(int argc, wchar_t** argv) {
   RestrictDllSearchToSystem32();
   CoInitialize(nullptr);
@@ -114,11 +123,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"install" && argc >= 4) return Install(host, argv[2], argv[3]);
   if (command == L"recover" && argc >= 3) {
-    PrintOut(L"runs settled: " + std::to_wstring(SettleInterruptedRuns(argv[2])) + L"\n");
+    const std::wstring package = argc >= 4 ? argv[3] : std::wstring(argv[2]) + L"\\unins000.exe";
+    PrintOut(L"runs settled: " + std::to_wstring(SettleInterruptedRuns(argv[2], ConfigurationOf(package))) + L"\n");
     return 0;
   }
   if (command == L"uninstall") {
-    SettleInterruptedRuns(ContainingFolder(GetModulePath()));
+    SettleInterruptedRuns(ContainingFolder(GetModulePath()), ConfigurationOf(GetModulePath()));
     host.uninstallMode = true;
     host.report.operation = 2;
     if (!RunUninstall(host, L"")) {
@@ -131,6 +141,6 @@ int wmain(int argc, wchar_t** argv) {
     host.report.operation = 3;
     return RunUninstall(host, argv[2]) ? 0 : 1;
   }
-  PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller> | recover <folder>\n");
+  PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller> | recover <folder> [<package>]\n");
   return 2;
 }
