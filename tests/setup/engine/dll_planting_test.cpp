@@ -155,7 +155,7 @@ TEST_F(PlantedDlls, TheSystemLibraryHelperLoadsFromTheSystemFolderWhereALoadByNa
   EXPECT_EQ(helped.exitCode, 0u) << helped.output;
   std::vector<std::string> loaded;
   for (size_t at = 0, end; (end = helped.output.find('\n', at)) != std::string::npos; at = end + 1)
-    loaded.push_back(helped.output.substr(at, end - at));
+    loaded.push_back(helped.output.substr(at, end - at - (end > at && helped.output[end - 1] == '\r')));
   ASSERT_EQ(loaded.size(), expected.size()) << helped.output;
   for (size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(_stricmp(loaded[i].c_str(), expected[i].c_str()), 0) << loaded[i];
   EXPECT_EQ(LoadedMarkers(), std::vector<std::string>{});
@@ -168,6 +168,9 @@ TEST_F(PlantedDlls, TheSystemLibraryHelperLoadsFromTheSystemFolderWhereALoadByNa
 
   auto bare = testing_support::RunProcess(Quote(probe) + L" --bare msimg32.dll");
   ASSERT_TRUE(bare.finished);
-  EXPECT_EQ(_stricmp(bare.output.c_str(), (Utf8(folder) + "\\msimg32.dll\n").c_str()), 0) << bare.output;
+  EXPECT_EQ(_stricmp(bare.output.substr(0, bare.output.find_first_of("\r\n")).c_str(),
+                     (Utf8(folder) + "\\msimg32.dll").c_str()),
+            0)
+      << bare.output;
   EXPECT_EQ(LoadedMarkers(), std::vector<std::string>{"msimg32.dll"});
 }
