@@ -1,66 +1,47 @@
 #include "sys/link_free_open.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "sys/path_compare.h"
 #include "sys/path_roots.h"
 
 namespace {
 
-// "C:\a\b" as the native root "\??\C:\" and the names "a", "b"; a share as
-// "\??\UNC\server\share\". False for any other form, and for a name that is
-// empty, "." or "..", or holds a stream's colon.
-bool SplitAtRoot(const std::wstring& fullPath, std::wstring& root, std::vector<std::wstring>& names) {
-  std::wstring plain;
-  if (!StripDevicePrefix(fullPath, plain)) return false;
-  size_t rest = 0;
+// Where the names below the root begin in a path without a device prefix:
+// after "C:\" or after "\\server\share\"; 0 for any other form. `root`
+// receives the native name of the root ("\??\C:\", "\??\UNC\server\share\").
+size_t NamesStart(const std::wstring& plain, std::wstring& root) {
   if (plain.size() >= 3 && plain[1] == L':' && plain[2] == L'\\') {
     root = L"\\??\\" + plain.substr(0, 3);
-    rest = 3;
-  } else if (plain.compare(0, 2, L"\\\\") == 0) {
-    const size_t server = plain.find(L'\\', 2);
-    const size_t share = server == std::wstring::npos ? server : plain.find(L'\\', server + 1);
-    if (server == 2 || share == std::wstring::npos || share == server + 1) return false;
-    root = L"\\??\\UNC\\" + plain.substr(2, share - 1);
-    rest = share + 1;
-  } else {
-    return false;
+    return 3;
   }
-  names.clear();
-  while (rest <= plain.size()) {
-    const size_t end = std::min(plain.find(L'\\', rest), plain.size());
-    names.push_back(plain.substr(rest, end - rest));
-    const std::wstring& name = names.back();
-    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L":/") != std::wstring::npos) return false;
-    rest = end + 1;
-  }
-  return true;
+  if (plain.compare(0, 2, L"\\\\") != 0) return 0;
+  const size_t server = plain.find(L'\\', 2);
+  const size_t share = server == std::wstring::npos ? server : plain.find(L'\\', server + 1);
+  if (server == 2 || share == std::wstring::npos || share == server + 1) return 0;
+  root = L"\\??\\UNC\\" + plain.substr(2, share - 1);
+  return share + 1;
 }
 
-std::wstring FinalPath(HANDLE entry) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = GetFinalPathNameByHandleW(entry, &path[0], static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return L"";
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length + 1);
-  }
-  return L"";
+// A name of one entry: not empty, "." or "..", and without a stream.
+bool IsEntryName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L":/") == std::wstring::npos;
+}
+
+bool FinalPath(HANDLE entry, wchar_t (&path)[1024]) {
+  const DWORD length = GetFinalPathNameByHandleW(entry, path, 1024, 0);
+  return length > 0 && length < 1024;
 }
 
 // The open entry is `name` in `folder` itself: not a link, and not reached
 // through one (a system that follows a link although asked not to reports
 // the link's target as the entry's path).
 bool IsEntryItself(HANDLE entry, HANDLE folder, const std::wstring& name) {
-  if (IsReparsePointHandle(entry)) return false;
-  std::wstring expected = FinalPath(folder);
-  if (expected.empty()) return false;
+  wchar_t folderPath[1024], entryPath[1024];
+  if (IsReparsePointHandle(entry) || !FinalPath(folder, folderPath) || !FinalPath(entry, entryPath)) return false;
+  std::wstring expected = folderPath;
   if (expected.back() != L'\\') expected += L'\\';
-  return IsSamePath(FinalPath(entry), expected + name);
+  return IsSamePath(entryPath, expected + name);
 }
 
 // Opens the entry; an "open if" as an open and, when there is nothing of
@@ -84,25 +65,31 @@ UniqueFile OpenEntry(HANDLE parent, const std::wstring& name, RelativeOpen how) 
 }  // namespace
 
 UniqueFile OpenWithoutLinks(const std::wstring& fullPath, const RelativeOpen& how) {
-  std::wstring root;
-  std::vector<std::wstring> names;
-  if (!SplitAtRoot(fullPath, root, names)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return UniqueFile();
-  }
+  std::wstring plain, root;
+  size_t start = StripDevicePrefix(fullPath, plain) ? NamesStart(plain, root) : 0;
   RelativeOpen folder;
   folder.access = SYNCHRONIZE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
   folder.options = kNtDirectoryFile;
-  UniqueFile parent = OpenRelative(nullptr, root, folder);
-  for (size_t i = 0; parent && i < names.size(); ++i) {
-    const bool last = i + 1 == names.size();
-    UniqueFile entry = OpenEntry(parent.get(), names[i], last ? how : folder);
+  UniqueFile parent;
+  if (start != 0) parent = OpenRelative(nullptr, root, folder);
+  while (parent) {
+    const size_t end = std::min(plain.find(L'\\', start), plain.size());
+    const std::wstring name = plain.substr(start, end - start);
+    if (!IsEntryName(name)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return UniqueFile();
+    }
+    const bool last = end == plain.size();
+    UniqueFile entry = OpenEntry(parent.get(), name, last ? how : folder);
     if (!entry) return entry;
-    if (!IsEntryItself(entry.get(), parent.get(), names[i])) {
+    if (!IsEntryItself(entry.get(), parent.get(), name)) {
       SetLastError(ERROR_CANT_ACCESS_FILE);
       return UniqueFile();
     }
+    if (last) return entry;
     parent = std::move(entry);
+    start = end + 1;
   }
-  return parent;
+  if (start == 0) SetLastError(ERROR_INVALID_NAME);
+  return UniqueFile();
 }
