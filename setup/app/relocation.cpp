@@ -105,7 +105,10 @@ DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<st
   }
   UniqueHandle process(started.hProcess);
   UniqueHandle thread(started.hThread);
-  if (!wait) return 0;
+  if (!wait) {
+    LogInstanceStarted(true, false);  // the copy writes the log from now on
+    return 0;
+  }
   heldCopy.reset();
   heldFolder.reset();
   if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return LastErrorOr(ERROR_INVALID_HANDLE);

@@ -26,7 +26,7 @@ void OpenRunLog(const std::vector<std::wstring>& elements) {
   const std::wstring version =
       GetFileVersionNumbers(program, most, least) ? Utf8ToUtf16(pe::VersionText(most, least)) : L"(no version)";
   std::wstring arguments;
-  for (size_t i = 1; i < elements.size(); ++i) arguments += L" " + QuoteArgument(elements[i]);
+  for (size_t i = 1; i < elements.size(); ++i) arguments += L" " + Quoted(elements[i]);
   TheRunLog().Step(L"Corvane " + version + L" started", Quoted(program) + arguments);
 }
 

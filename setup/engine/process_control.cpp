@@ -1,7 +1,6 @@
 #include "setup/engine/process_control.h"
 
 #include <tlhelp32.h>
-#include <shlwapi.h>
 
 #include <vector>
 
@@ -19,23 +18,16 @@ constexpr DWORD kPauseAfterEmulatorEnded = 500;
 
 wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-std::wstring FileNamePart(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
-
-template <typename Equal>
-bool ProcessHasModule(DWORD processId, const std::wstring& path, Equal equal) {
+bool ProcessHasModule(DWORD processId, const std::wstring& path) {
   UniqueFile modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
   if (!modules) return false;  // e.g. a process of another bitness or user
   MODULEENTRY32W module = {};
   module.dwSize = sizeof module;
   for (BOOL more = Module32FirstW(modules.get(), &module); more; more = Module32NextW(modules.get(), &module)) {
-    if (equal(module.szExePath, path)) return true;
+    if (IsSamePath(module.szExePath, path)) return true;
   }
   return false;
 }
-
-// Module paths are full paths: a bare file name never equals one, and the
-// module lists need not be taken for it.
-bool CanBeModulePath(const std::wstring& path) { return path.find_first_of(L"\\/") != std::wstring::npos; }
 
 // The full path of a process's program; works across bitness, where a module
 // snapshot does not.
@@ -45,7 +37,7 @@ std::wstring ProgramPathOf(HANDLE process) {
   return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
 }
 
-// Calls `visit` for each running process until it returns false.
+// Calls `visit` for each running process.
 template <typename Visit>
 void ForEachProcess(Visit visit) {
   UniqueFile processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -54,7 +46,7 @@ void ForEachProcess(Visit visit) {
   process.dwSize = sizeof process;
   for (BOOL more = Process32FirstW(processes.get(), &process); more;
        more = Process32NextW(processes.get(), &process)) {
-    if (!visit(process)) return;
+    visit(process);
   }
 }
 
@@ -68,51 +60,19 @@ bool EqualsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
-bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd) {
-  std::wstring fileName = FileNamePart(path);
-  if (fileName.empty()) return false;
-  bool found = false;
-  const bool moduleLists = CanBeModulePath(path);
-  ForEachProcess([&](const PROCESSENTRY32W& process) {
-    if (EqualsIgnoringAsciiCase(process.szExeFile, fileName)) {
-      nameToEnd = path;
-      found = true;
-    } else if (moduleLists && process.th32ProcessID != 0 &&  // a module snapshot of id 0 would list this process
-               ProcessHasModule(process.th32ProcessID, path, EqualsIgnoringAsciiCase)) {
-      nameToEnd = process.szExeFile;
-      found = true;
-    }
-    return !found;
-  });
-  return found;
-}
-
-void EndProcessesByName(const std::wstring& pathOrName) {
-  std::wstring fileName = FileNamePart(pathOrName);
-  if (fileName.empty()) return;
-  ForEachProcess([&](const PROCESSENTRY32W& process) {
-    if (EqualsIgnoringAsciiCase(process.szExeFile, fileName)) {
-      UniqueHandle handle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, process.th32ProcessID));
-      if (handle) TerminateProcess(handle.get(), 0);
-    }
-    return true;
-  });
-}
-
 bool EndProcessesUsingFile(const std::wstring& path) {
   if (path.empty()) return false;
   const DWORD self = GetCurrentProcessId();
   bool found = false;
   ForEachProcess([&](const PROCESSENTRY32W& process) {
-    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return true;
+    if (process.th32ProcessID == 0 || process.th32ProcessID == self) return;
     UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
                                     process.th32ProcessID));
-    if (!handle) return true;
-    if (IsSamePath(ProgramPathOf(handle.get()), path) || ProcessHasModule(process.th32ProcessID, path, IsSamePath)) {
+    if (!handle) return;
+    if (IsSamePath(ProgramPathOf(handle.get()), path) || ProcessHasModule(process.th32ProcessID, path)) {
       found = true;
       TerminateProcess(handle.get(), 0);
     }
-    return true;
   });
   return found;
 }
@@ -130,7 +90,6 @@ void EndEmulatorProcesses(const std::wstring& emulatorFolder) {
       if (process.th32ProcessID != self && EqualsIgnoringAsciiCase(process.szExeFile, kEmulatorProcessNames[i]))
         found[i].push_back(process.th32ProcessID);
     }
-    return true;
   });
   for (const std::vector<DWORD>& processIds : found) {
     bool ended = false;

@@ -9,18 +9,6 @@
 // The emulator programs that the product starts, in the order they are ended.
 extern const wchar_t* const kEmulatorProcessNames[6];
 
-// True when a running process uses `path` (a full path or a bare file name):
-// either its executable name equals the file name of `path`, or it has a
-// module loaded whose full path equals `path` (ASCII letters compared without
-// case, separators as written). On true, `nameToEnd` receives what to pass to
-// EndProcessesByName.
-bool IsFileInUse(const std::wstring& path, std::wstring& nameToEnd);
-
-// Ends, with exit code 0, every process whose executable name equals the file
-// name of `pathOrName`. Processes that cannot be opened are skipped. Only for
-// the emulator's own programs, which are known by name wherever they run.
-void EndProcessesByName(const std::wstring& pathOrName);
-
 // Ends, with exit code 0, every process that runs the file `path` (a full
 // path) as its program or has it loaded as a module, and no other: a program
 // of the same name in another folder is left alone. Paths are compared whole,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "setup/engine/run_log_text.h"
+#include "sys/link_free_open.h"
 #include "sys/unique_handle.h"
 
 namespace {
@@ -15,6 +16,16 @@ std::wstring SystemErrorText(unsigned long error) {
   return std::wstring(text, length < 512 ? length : 0);
 }
 
+// A file that the log may write to: a plain file on a disk, with this one
+// name only (a second hard link could be a name in a folder that only
+// administrators may write).
+bool IsPlainFileWithOneName(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) &&
+         info.nNumberOfLinks == 1;
+}
+
 }  // namespace
 
 bool RunLogFile::Open(const std::wstring& path) {
@@ -25,9 +36,22 @@ bool RunLogFile::Open(const std::wstring& path) {
     const DWORD length = needed ? GetFullPathNameW(path.c_str(), needed, &full[0], nullptr) : 0;
     full.resize(length < needed ? length : 0);
   }
+  UniqueFile file;
+  if (!full.empty()) {
+    RelativeOpen how;
+    // Appending only: each write goes to the end of the file as it is then,
+    // after what another instance wrote meanwhile.
+    how.access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    how.disposition = kNtFileOpenIf;
+    how.options = kNtNonDirectoryFile;
+    file = OpenWithoutLinks(full, how);
+    if (file && !IsPlainFileWithOneName(file.get())) file.reset();
+  }
   CHLockGuard guard(lock_);
   path_ = full;
-  return !path_.empty();
+  file_ = std::move(file);
+  return static_cast<bool>(file_);
 }
 
 std::wstring RunLogFile::Path() const {
@@ -37,12 +61,12 @@ std::wstring RunLogFile::Path() const {
 
 void RunLogFile::HandOver() {
   CHLockGuard guard(lock_);
-  path_.clear();
+  file_.reset();
 }
 
 bool RunLogFile::Writes() const {
   CHLockGuard guard(lock_);
-  return !path_.empty();
+  return static_cast<bool>(file_);
 }
 
 void RunLogFile::Line(const std::wstring& text) {
@@ -56,12 +80,8 @@ void RunLogFile::Line(const std::wstring& text) {
       GetCurrentProcessId(), text);
   {
     CHLockGuard guard(lock_);
-    if (!path_.empty()) {
-      UniqueFile file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      DWORD written = 0;
-      if (file) WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    }
+    DWORD written = 0;
+    if (file_) WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
   SetLastError(savedError);
 }

@@ -1,24 +1,35 @@
 #pragma once
-// The log file of a run ("/log <file>"). Each line is appended on its own:
-// the file is opened for it and closed again, so that no handle is held
-// between lines and another instance of the program can go on with the same
-// file while this one waits for it. Wine's append mode is not atomic between
-// processes, so only one process may write at a time: an instance hands the
-// log over before it starts another one that it does not wait for. A line
-// that cannot be written is dropped; the work goes on as without a log.
+// The log file of a run ("/log <file>"). The path comes from the command
+// line, so whoever started the program chose it, and the program may run
+// elevated: the file is opened once, from its drive's root one folder at a
+// time and never through a link (sys/link_free_open.h), and only a plain file
+// with no other hard link is written. Its one handle, which appends only,
+// is kept for every line of this process. A file that is refused, or that
+// cannot be opened, gets nothing; the work goes on as without a log.
+//
+// Every instance of the program that a run starts (the elevated relaunch,
+// the uninstaller's temporary copy) opens the same file with a handle of its
+// own. Wine's append mode is not atomic between processes, so only one
+// process writes at a time: an instance writes nothing while it waits for
+// the one it started, and hands the log over (closes it) before it starts
+// another one that it does not wait for.
 
 #include <string>
 
 #include "setup/engine/run_log.h"
 #include "sys/lock.h"
+#include "sys/unique_handle.h"
 
 class RunLogFile : public IRunLog {
  public:
-  // Starts writing to `path`, made a full path against the current folder
-  // (the file is created with its first line; its folder must exist). False,
-  // with nothing written from then on, for an empty path.
+  // Opens `path`, made a full path against the current folder, creating the
+  // file when it is not there (its folder must exist). False, with nothing
+  // written from then on, for an empty path or a file that is refused or
+  // cannot be opened.
   bool Open(const std::wstring& path);
-  // The full path written to; empty when nothing is written.
+  // The full path asked for (also when it was refused, so that a new
+  // instance is handed the same file and not a name that its own current
+  // folder would complete); empty without "/log".
   std::wstring Path() const;
   // Stops writing for good: another process writes the log from now on.
   void HandOver();
@@ -35,4 +46,5 @@ class RunLogFile : public IRunLog {
  private:
   mutable CHLock lock_;
   std::wstring path_;
+  UniqueFile file_;
 };

@@ -77,9 +77,38 @@ std::wstring FileFailureText(FileAction action, std::wstring_view path, unsigned
   return ActionText(action) + (L" " + Quoted(path)) + L": " + ErrorText(error, systemText);
 }
 
+namespace {
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters that are not printable text: controls (C0, DEL, C1), the
+// quotation mark, and what is invisible or moves text around on a line:
+// line and paragraph separators, zero-width characters, direction marks,
+// embeddings, overrides and isolates, the byte-order mark, noncharacters.
+bool IsOutsidePrintableText(wchar_t c) {
+  const unsigned u = static_cast<unsigned>(c);
+  return u < 0x20 || u == L'"' || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x180E ||
+         (u >= 0x200B && u <= 0x200F) || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F) ||
+         u == 0xFEFF || (u >= 0xFFF9 && u <= 0xFFFB) || u == 0xFFFE || u == 0xFFFF;
+}
+
+}  // namespace
+
 std::wstring Quoted(std::wstring_view text) {
   std::wstring quoted = L"\"";
-  quoted += text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    // A surrogate is text only as one half of a pair.
+    const bool paired = (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ||
+                        (IsLowSurrogate(c) && i > 0 && IsHighSurrogate(text[i - 1]));
+    const unsigned u = static_cast<unsigned>(c);
+    if (IsOutsidePrintableText(c) || ((IsHighSurrogate(c) || IsLowSurrogate(c)) && !paired)) {
+      quoted += u <= 0xFF ? L"\\x" + HexText(u, 2) : L"\\u" + HexText(u, 4);
+    } else {
+      quoted += c;
+    }
+  }
   quoted += L"\"";
   return quoted;
 }

@@ -31,5 +31,9 @@ std::wstring ErrorText(unsigned long error, std::wstring_view systemText);
 std::wstring FileFailureText(FileAction action, std::wstring_view path, unsigned long error,
                              std::wstring_view systemText);
 
-// A name or path in quotation marks, for the texts of steps.
+// A name, path or command-line argument in quotation marks, for the texts
+// of steps: every character outside printable text (controls, the
+// quotation mark, invisible and direction-changing characters, a surrogate
+// without its other half) written as "\xNN" (up to 0xFF) or "\uNNNN", so
+// that whatever it holds, it stays one quoted text on its line.
 std::wstring Quoted(std::wstring_view text);

@@ -5,8 +5,7 @@
 set -euo pipefail
 checker=$1
 source_root=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/checker_cases.sh"
 
 python3 "$checker" "$source_root"
 
@@ -16,14 +15,6 @@ tree() {  # tree <name> <file> <include>...: one file with the given includes
   mkdir -p "$root/$(dirname "$file")"
   : >"$root/$file"
   for included in "$@"; do echo "#include \"$included\"" >>"$root/$file"; done
-}
-expect_fault() {  # expect_fault <name> <text the report must hold>
-  local output
-  if output=$(python3 "$checker" "$work/$1"); then
-    echo "FAIL: $1 passed the check"; exit 1
-  fi
-  grep -qF -- "$2" <<<"$output" || { echo "FAIL: $1 reported: $output"; exit 1; }
-  echo "ok: $1"
 }
 
 tree window-up setup/window/hubframe.cpp setup/app/start_up.h sys/lock.h

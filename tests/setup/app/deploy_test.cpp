@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
               "registration: written (DisplayVersion " + version + ", EstimatedSize ", "report: sent",
               "install: done", "exit code: 0"});
   EXPECT_EQ(installEnd, lines.size()) << RunLogText(lines);
-  EXPECT_NE(lines[0].text.find(" /q /D \"" + Utf8(base) + "\" /log \"deploy run.log\""), std::string::npos)
+  EXPECT_NE(lines[0].text.find(" \"/q\" \"/D\" \"" + Utf8(base) + "\" \"/log\" \"deploy run.log\""), std::string::npos)
       << lines[0].text;
   EXPECT_EQ(lines[0].text.find("machid"), std::string::npos);
 
@@ -226,7 +227,7 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
   EXPECT_EQ(lines[copyStart].processId, writers[1]);
   // The copy got the log as the full path the first instance writes to.
   EXPECT_EQ(lines[copyStart].text.find("Corvane "), 0u);
-  EXPECT_NE(lines[copyStart].text.find("\"" + relocated + "\" /q /log \"" + Utf8(log) + "\""), std::string::npos)
+  EXPECT_NE(lines[copyStart].text.find("\"" + relocated + "\" \"/q\" \"/log\" \"" + Utf8(log) + "\""), std::string::npos)
       << lines[copyStart].text;
   ExpectInOrder(lines,
                 {"package check: passed: an uninstaller", "quiet run: uninstall",
@@ -311,6 +312,58 @@ TEST_F(Deployment, ALogThatCannotBeWrittenChangesNothingAndWithoutLogNothingIsWr
   EXPECT_FALSE(UninstallKeyExists());
   EXPECT_FALSE(PathExists(log));
   EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::wstring>{L"Game Files (x86)", L"ZanticGC setup.exe"}));
+}
+
+// "/log" as an attacker would give it to the program that an administrator
+// lets run elevated: a file reached through a link (a Unix symbolic link
+// stands in for a junction or symbolic link; Wine follows it even when asked
+// to open the link itself, and shows the target's path), or with a second
+// hard link (made on the Unix side), in a folder that only an administrator
+// may write (the Startup folder of all users). Nothing is written there and
+// the run does its work without a log.
+TEST_F(Deployment, ALogThroughALinkOrWithASecondNameIsRefusedAndTheRunGoesOn) {
+  StatsService stats;
+  const std::wstring guarded = temp.Join(L"Startup"), user = temp.Join(L"user");
+  const std::wstring batch = guarded + L"\\z.bat";
+  ASSERT_TRUE(CreateDirectoryW(guarded.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(user.c_str(), nullptr));
+  ASSERT_TRUE(testing_support::WriteFileBytes(batch, "@echo off\r\n"));
+  const auto onUnix = [](const std::wstring& path) { return "'" + Utf8(UnixPath(path)) + "'"; };
+  ASSERT_EQ(RunUnixScript("ln -s " + onUnix(batch) + " " + onUnix(user) + "/link.log && ln -s " + onUnix(guarded) + " " +
+                          onUnix(user) + "/folder && ln " + onUnix(batch) + " " + onUnix(user) +
+                          "/second.log && echo made > \"$1.part\" && mv \"$1.part\" \"$1\"\n"),
+            "made");
+  for (const wchar_t* name : {L"link.log", L"folder\\run.log", L"second.log"}) {
+    SCOPED_TRACE(Utf8(name));
+    ASSERT_EQ(InstallQuietly(Product(), user + L"\\" + name), 0u);
+    EXPECT_TRUE(UninstallKeyExists());
+    std::string text;
+    EXPECT_TRUE(testing_support::ReadFileBytes(batch, text));
+    EXPECT_EQ(text, "@echo off\r\n");
+    EXPECT_EQ(FolderListing(guarded), std::vector<std::wstring>{L"z.bat"});
+  }
+  RemoveLinksBelow(temp.path());
+}
+
+// Whatever the arguments hold, the first line shows each of them in
+// quotation marks, with everything outside printable text escaped, on one
+// line: an argument cannot end its quotation or start a line of its own.
+TEST_F(Deployment, TheArgumentsAreLoggedQuotedAndEscapedOnOneLine) {
+  StatsService stats;
+  ASSERT_TRUE(WriteInstaller(installer, CorvaneProgram(), ConfigText(), MakeZip(Product())));
+  // On the command line: "x\"\r\n& calc & \"<ESC>[2J<BEL>"
+  const std::wstring hostile = L" \"x\\\"\r\n& calc & \\\"\x1B[2J\x07\"";
+  ASSERT_EQ(Run(Quote(installer) + L" /q /D " + Quote(base) + L" /log " + Quote(kLogName) + hostile), 0u);
+  const std::vector<RunLogLine> lines = ReadRunLog(log);
+  ASSERT_FALSE(lines.empty());
+  for (const RunLogLine& line : lines) EXPECT_TRUE(line.wellFormed) << line.text;
+  EXPECT_EQ(lines[0].text.rfind("Corvane ", 0), 0u) << lines[0].text;
+  const std::string expected = " \"/q\" \"/D\" \"" + Utf8(base) + "\" \"/log\" \"deploy run.log\" " +
+                               "\"x\\x22\\x0D\\x0A& calc & \\x22\\x1B[2J\\x07\"";
+  EXPECT_EQ(lines[0].text.substr(lines[0].text.size() - std::min(lines[0].text.size(), expected.size())), expected)
+      << lines[0].text;
+  EXPECT_EQ(FindRunLogLine(lines, "& calc"), lines.size());
+  EXPECT_EQ(lines.back().text, "exit code: 0");
 }
 
 }  // namespace

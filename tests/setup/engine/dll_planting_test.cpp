@@ -33,7 +33,7 @@ class PlantedDlls : public testing::Test {
   // wherever the search finds one, as Windows does, so that a planted DLL is
   // loaded whenever the search reaches the program's folder.
   static constexpr const wchar_t* kPrograms[] = {L"unrestricted.exe", L"planted-engine-demo.exe",
-                                                 L"planted-setup.exe"};
+                                                 L"planted-setup.exe", L"system-library-probe.exe"};
   static std::wstring OverridesKey(const wchar_t* program) {
     return std::wstring(L"Software\\Wine\\AppDefaults\\") + program + L"\\DllOverrides";
   }
@@ -129,4 +129,48 @@ TEST_F(PlantedDlls, TheInstallerProgramNeverLoadsThem) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   EXPECT_EQ(LoadedMarkers(), std::vector<std::string>{});
+}
+
+// The one helper through which the elevated programs load a system DLL by
+// name names the system folder, so that it does not depend on the search
+// order: the probe does not restrict the search (as on Vista or 7 without
+// SetDefaultDllDirectories), and a load by name from the same program, the
+// control, loads the planted copy.
+TEST_F(PlantedDlls, TheSystemLibraryHelperLoadsFromTheSystemFolderWhereALoadByNameDoesNot) {
+  const std::wstring probe =
+      CopyHere(testing_support::TestProgramFolder() + L"\\corvane_system_library_probe.exe", L"system-library-probe.exe");
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const std::string systemFolder = Utf8(system);
+
+  std::wstring line = Quote(probe);
+  std::vector<std::string> expected;
+  for (const wchar_t* name : kPlantedNames) {
+    if (std::wstring(name) == L"comctl32.dll") continue;  // bound side by side, never by this helper
+    line += L" " + std::wstring(name);
+    expected.push_back(systemFolder + "\\" + Utf8(name));
+  }
+  auto helped = testing_support::RunProcess(line);
+  ASSERT_TRUE(helped.finished);
+  EXPECT_EQ(helped.exitCode, 0u) << helped.output;
+  std::vector<std::string> loaded;
+  for (size_t at = 0, end; (end = helped.output.find('\n', at)) != std::string::npos; at = end + 1)
+    loaded.push_back(helped.output.substr(at, end - at - (end > at && helped.output[end - 1] == '\r')));
+  ASSERT_EQ(loaded.size(), expected.size()) << helped.output;
+  for (size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(_stricmp(loaded[i].c_str(), expected[i].c_str()), 0) << loaded[i];
+  EXPECT_EQ(LoadedMarkers(), std::vector<std::string>{});
+
+  // Names that are not bare file names are refused.
+  for (const wchar_t* name : {L"..\\msimg32.dll", L"C:msimg32.dll", L""}) {
+    auto refused = testing_support::RunProcess(Quote(probe) + L" " + Quote(name));
+    EXPECT_EQ(refused.exitCode, 1u) << Utf8(name) << refused.output;
+  }
+
+  auto bare = testing_support::RunProcess(Quote(probe) + L" --bare msimg32.dll");
+  ASSERT_TRUE(bare.finished);
+  EXPECT_EQ(_stricmp(bare.output.substr(0, bare.output.find_first_of("\r\n")).c_str(),
+                     (Utf8(folder) + "\\msimg32.dll").c_str()),
+            0)
+      << bare.output;
+  EXPECT_EQ(LoadedMarkers(), std::vector<std::string>{"msimg32.dll"});
 }

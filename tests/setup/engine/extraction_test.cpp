@@ -145,9 +145,14 @@ TEST(Extraction, AProgramHoldingATargetIsEndedAndTheFileRewritten) {
   const std::wstring name = L"ZanticHeld" + std::to_wstring(GetCurrentProcessId()) + L".exe";
   Extraction x(std::vector<ZipItem>{{testing_support::Utf8(name), "new program"}});
   ASSERT_TRUE(CopyFileW(engine_testing::TestHelperProgram().c_str(), x.At(name).c_str(), FALSE));
-  // The helper runs from the target file itself, which holds it open.
+  // The helper runs from the target file itself, which holds it open; a
+  // program of the same name runs from another folder.
   UniqueHandle process = engine_testing::StartWaitingProgram(x.At(name));
   ASSERT_TRUE(process);
+  const std::wstring elsewhere = x.temp.Join(name);
+  ASSERT_TRUE(CopyFileW(engine_testing::TestHelperProgram().c_str(), elsewhere.c_str(), FALSE));
+  UniqueHandle sameName = engine_testing::StartWaitingProgram(elsewhere);
+  ASSERT_TRUE(sameName);
 
   ASSERT_TRUE(x.Run());
   EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
@@ -156,11 +161,15 @@ TEST(Extraction, AProgramHoldingATargetIsEndedAndTheFileRewritten) {
   EXPECT_EQ(code, 0u);  // ended, not finished on its own
   EXPECT_EQ(x.Content(name), "new program");
   EXPECT_FALSE(PathExists(x.At(name + L".old")));
+  EXPECT_EQ(WaitForSingleObject(sameName.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "left running";
+  TerminateProcess(sameName.get(), 1);
+  WaitForSingleObject(sameName.get(), 60000);
 }
 
 TEST(Extraction, ALoadedModuleFoundByNoProgramNameIsMovedAside) {
-  // "sub/held.dll" is written with a forward slash, so the in-use test does
-  // not match the loaded module's path; the file can then only be moved.
+  // "sub/held.dll" is written with a forward slash, so it does not equal the
+  // loaded module's path and nothing is ended; the file can then only be
+  // moved.
   Extraction x(std::vector<ZipItem>{{"sub/", ""}, {"sub/held.dll", "new module"}});
   ASSERT_TRUE(CreateDirectoryW(x.At(L"sub").c_str(), nullptr));
   const std::wstring dll = x.At(L"sub\\held.dll");

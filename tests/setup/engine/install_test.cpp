@@ -535,6 +535,12 @@ TEST_F(HandWrittenUninstaller, ForwardSlashesStringCommandsAndARunningProgram) {
   ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), (folder + L"\\" + program).c_str(), FALSE));
   UniqueHandle process = StartWaitingProgram(folder + L"\\" + program);
   ASSERT_TRUE(process);
+  // The same program name, run from outside the installation folder.
+  TempFolder outside;
+  const std::wstring elsewhere = outside.Join(program);
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), elsewhere.c_str(), FALSE));
+  UniqueHandle sameName = StartWaitingProgram(elsewhere);
+  ASSERT_TRUE(sameName);
 
   std::wstring slashed = folder + L"/sub/data.txt";
   std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
@@ -547,6 +553,9 @@ TEST_F(HandWrittenUninstaller, ForwardSlashesStringCommandsAndARunningProgram) {
   EXPECT_FALSE(PathExists(folder));  // left empty, so it went too
   EXPECT_FALSE(PathExists(folder + L"\\ran.txt"));
   EXPECT_EQ(host.doneMessages, 0);
+  EXPECT_EQ(WaitForSingleObject(sameName.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "left running";
+  TerminateProcess(sameName.get(), 1);
+  WaitForSingleObject(sameName.get(), 60000);
 }
 
 TEST(FolderAccess, MergedEntryGrantsModifyRightsInherited) {

@@ -74,61 +74,6 @@ TEST(ProcessControl, NameComparisonFoldsAsciiLettersOnly) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase(L"a\\b.dll", L"a/b.dll"));
 }
 
-TEST(ProcessControl, FindsAndEndsAProgramByItsExecutableName) {
-  TempFolder temp;
-  const std::wstring name = UniqueExeName(L"ZanticGC-");
-  RunningHelper helper(CopyHelper(temp, name));
-  ASSERT_TRUE(helper.ready);
-
-  // A file of the same name anywhere else, also written in other letter case.
-  const std::wstring target = L"C:\\Program Files\\Orvell\\ZanticGC\\" + name;
-  std::wstring nameToEnd;
-  ASSERT_TRUE(IsFileInUse(target, nameToEnd));
-  EXPECT_EQ(nameToEnd, target);
-  std::wstring upper = name;
-  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
-  EXPECT_TRUE(IsFileInUse(upper, nameToEnd));
-  EXPECT_EQ(nameToEnd, upper);
-
-  EXPECT_FALSE(IsFileInUse(L"C:\\folder\\" + UniqueExeName(L"not-running-"), nameToEnd));
-  EXPECT_FALSE(IsFileInUse(L"", nameToEnd));
-
-  EndProcessesByName(nameToEnd);
-  EXPECT_TRUE(helper.EndsWithCodeZero());
-  EXPECT_FALSE(IsFileInUse(target, nameToEnd));
-}
-
-TEST(ProcessControl, FindsTheProgramThatLoadedADllByItsFullPath) {
-  TempFolder temp;
-  const std::wstring program = CopyHelper(temp, UniqueExeName(L"host-"));
-  const std::wstring dll = temp.Join(L"Vistrel.dll");
-  ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
-  RunningHelper helper(program, dll);
-  ASSERT_TRUE(helper.ready);
-  const std::wstring programName = program.substr(program.find_last_of(L'\\') + 1);
-
-  std::wstring nameToEnd;
-  ASSERT_TRUE(IsFileInUse(dll, nameToEnd)) << Utf8(dll);
-  EXPECT_TRUE(EqualsIgnoringAsciiCase(nameToEnd, programName)) << Utf8(nameToEnd);
-
-  std::wstring upper = dll;
-  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
-  EXPECT_TRUE(IsFileInUse(upper, nameToEnd));
-
-  // The comparison is of whole paths as written: forward slashes, a bare
-  // name or another folder never match a module path.
-  std::wstring forward = dll;
-  for (auto& c : forward) c = c == L'\\' ? L'/' : c;
-  const std::wstring notMatching[] = {forward, L"Vistrel.dll", L"C:\\elsewhere\\Vistrel.dll"};
-  for (const auto& path : notMatching) {
-    EXPECT_FALSE(IsFileInUse(path, nameToEnd)) << Utf8(path);
-  }
-
-  ASSERT_TRUE(IsFileInUse(dll, nameToEnd));
-  EndProcessesByName(nameToEnd);
-  EXPECT_TRUE(helper.EndsWithCodeZero());
-}
-
 // The removal asks the file itself whether a process holds it: a program
 // that runs and a library that is loaded do not open for writing, and open
 // again once their process has ended; other files open.
@@ -154,21 +99,6 @@ TEST(ProcessControl, ARunningProgramAndALoadedLibraryDoNotOpenForWriting) {
   EXPECT_FALSE(FileOrFolderExists(temp.Join(L"missing.dll")));
   EXPECT_TRUE(FileOrFolderExists(temp.path()));
   EXPECT_FALSE(FileOrFolderExists(L""));
-}
-
-TEST(ProcessControl, EndByNameEndsEveryProcessOfThatNameOnly) {
-  TempFolder temp;
-  const std::wstring program = CopyHelper(temp, UniqueExeName(L"twin-"));
-  RunningHelper first(program);
-  RunningHelper second(program);
-  RunningHelper other(CopyHelper(temp, UniqueExeName(L"bystander-")));
-  ASSERT_TRUE(first.ready && second.ready && other.ready);
-
-  EndProcessesByName(L"");  // nothing to end
-  EndProcessesByName(L"D:\\another\\folder\\" + program.substr(program.find_last_of(L'\\') + 1));
-  EXPECT_TRUE(first.EndsWithCodeZero());
-  EXPECT_TRUE(second.EndsWithCodeZero());
-  EXPECT_FALSE(other.Ended());
 }
 
 TEST(ProcessControl, EndsTheEmulatorsProgramsOnlyInsideItsFolder) {
@@ -199,33 +129,48 @@ TEST(ProcessControl, EndsTheEmulatorsProgramsOnlyInsideItsFolder) {
   EXPECT_FALSE(unrelated.Ended());
 }
 
+// What an install or an uninstall ends when a file of the installation
+// folder is held: the processes that run that very file (every one of them)
+// or have it loaded, and nothing else: not a program of the same name in
+// another folder or in a folder whose name only begins like the
+// installation's, not another copy of the library.
 TEST(ProcessControl, EndingByFileEndsOnlyWhatRunsOrLoadsThatVeryFile) {
   TempFolder temp;
   const std::wstring name = UniqueExeName(L"ZanticGC-");
-  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"product").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(temp.Join(L"elsewhere").c_str(), nullptr));
+  for (const wchar_t* folder : {L"product", L"elsewhere", L"product-old"})
+    ASSERT_TRUE(CreateDirectoryW(temp.Join(folder).c_str(), nullptr));
   const std::wstring target = CopyHelper(temp, L"product\\" + name);
   const std::wstring dll = temp.Join(L"product\\Vistrel.dll");
   ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
   RunningHelper fromTarget(target);
+  RunningHelper againFromTarget(target);
   RunningHelper sameNameElsewhere(CopyHelper(temp, L"elsewhere\\" + name));
+  RunningHelper sameNameBeside(CopyHelper(temp, L"product-old\\" + name));
   RunningHelper loadingTheDll(CopyHelper(temp, UniqueExeName(L"host-")), dll);
   const std::wstring otherDll = temp.Join(L"elsewhere\\Vistrel.dll");
   ASSERT_TRUE(CopyFileW(dll.c_str(), otherDll.c_str(), FALSE));
   RunningHelper loadingAnotherCopy(CopyHelper(temp, UniqueExeName(L"host-")), otherDll);
-  ASSERT_TRUE(fromTarget.ready && sameNameElsewhere.ready && loadingTheDll.ready && loadingAnotherCopy.ready);
+  ASSERT_TRUE(fromTarget.ready && againFromTarget.ready && sameNameElsewhere.ready && sameNameBeside.ready &&
+              loadingTheDll.ready && loadingAnotherCopy.ready);
 
-  EXPECT_FALSE(EndProcessesUsingFile(L""));
-  EXPECT_FALSE(EndProcessesUsingFile(temp.Join(L"product\\" + UniqueExeName(L"not-running-"))));
-  EXPECT_FALSE(EndProcessesUsingFile(name));  // a bare name is no file
+  // Nothing that is not that file's full path, as written with backslashes.
+  std::wstring forward = dll;
+  for (auto& c : forward) c = c == L'\\' ? L'/' : c;
+  const std::wstring notTheFile[] = {L"", temp.Join(L"product\\" + UniqueExeName(L"not-running-")), name,
+                                     L"Vistrel.dll", forward, temp.Join(L"product")};
+  for (const std::wstring& path : notTheFile) EXPECT_FALSE(EndProcessesUsingFile(path)) << Utf8(path);
+  EXPECT_FALSE(fromTarget.Ended() || againFromTarget.Ended() || loadingTheDll.Ended());
 
   std::wstring upper = target;
   for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
   EXPECT_TRUE(EndProcessesUsingFile(upper));
   EXPECT_TRUE(fromTarget.EndsWithCodeZero());
+  EXPECT_TRUE(againFromTarget.EndsWithCodeZero());
   EXPECT_TRUE(EndProcessesUsingFile(dll));
   EXPECT_TRUE(loadingTheDll.EndsWithCodeZero());
+  EXPECT_FALSE(EndProcessesUsingFile(target)) << "none left";
   EXPECT_FALSE(sameNameElsewhere.Ended());
+  EXPECT_FALSE(sameNameBeside.Ended());
   EXPECT_FALSE(loadingAnotherCopy.Ended());
 }
 
