@@ -11,6 +11,7 @@
 
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/base64.h"
 #include "sys/known_folders.h"
@@ -363,3 +364,79 @@ TEST_F(QuietRun, AReinstallIsNotUndoneByARemovalThatAnEarlierUninstallLeftForThe
 }
 
 }  // namespace
+
+namespace {
+
+// The emulator installed, and its channel asking a quiet uninstall to
+// delete the game data; undone when the object goes.
+struct EmulatorWithDataChoice {
+  explicit EmulatorWithDataChoice(const std::wstring& uninstaller) {
+    EXPECT_TRUE(CopyFileW(TestHelperProgram().c_str(), uninstaller.c_str(), FALSE));
+    RegKey emulator, channel;
+    EXPECT_EQ(emulator.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+    EXPECT_EQ(emulator.WriteString(L"UninstallString", uninstaller.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(channel.Create(HKEY_CURRENT_USER, kAvmKey), ERROR_SUCCESS);
+    EXPECT_EQ(channel.WriteDword(L"Channel", 28012), ERROR_SUCCESS);
+  }
+  ~EmulatorWithDataChoice() {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kAvmKey);
+  }
+  static constexpr const wchar_t* kAvmKey = L"SOFTWARE\\Orvell\\ZanticAVM";
+};
+
+}  // namespace
+
+// Every user may write the application data folders: a limited user who made
+// the data folder's "Orvell" a junction before the install (a Unix symbolic
+// link stands in for it) must not have an administrator's uninstall empty
+// the folder it leads to. The same uninstall without the link deletes the
+// game data as always.
+TEST_F(QuietRun, DeletingTheGameDataNeverFollowsALinkOnTheDataFoldersPath) {
+  StatsService stats;
+  const EmulatorWithDataChoice emulator(temp.Join(L"emu-unins.exe"));
+  const DataFolder data = SharedDataFolderParts();
+  ASSERT_FALSE(data.base.empty());
+  const std::wstring orvell = data.base + L"\\Orvell";
+  const std::wstring saved = temp.Join(L"Orvell as it was");
+  const bool orvellExisted = PathExists(orvell);
+  if (orvellExisted) ASSERT_TRUE(MoveFileW(orvell.c_str(), saved.c_str()));
+  // What the link leads to: another folder whose "ZanticGameCenter" holds
+  // files that are not the game's.
+  const std::wstring victim = temp.Join(L"victim");
+  ASSERT_TRUE(CreateFolderTree(victim + L"\\ZanticGameCenter\\inner"));
+  ASSERT_TRUE(WriteFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", "precious"));
+  const bool linked = MakeFolderLink(orvell, victim);
+  EXPECT_TRUE(linked);
+  const std::wstring log = temp.Join(L"uninstall.log");
+  if (linked) {
+    ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+    auto result = RunProcess(Quote(At(L"unins000.exe")) + L" /q /log " + Quote(log), 120000);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(GoneWithin(folder));
+    std::string precious;
+    EXPECT_TRUE(ReadFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", precious));
+    EXPECT_EQ(precious, "precious");
+    const auto lines = ReadRunLog(log);
+    EXPECT_LT(FindRunLogLine(lines, "data folder \""), lines.size()) << RunLogText(lines);
+    const size_t at = FindRunLogLine(lines, "data folder \"");
+    if (at < lines.size()) EXPECT_NE(lines[at].text.find("left: a link"), std::string::npos) << lines[at].text;
+    // The emulator's own uninstaller still runs, told to delete its data.
+    std::string args;
+    EXPECT_TRUE(ReadFileBytes(temp.Join(L"emu-unins.exe.args"), args));
+  }
+  const std::string script = "rm '" + Utf8(UnixPath(orvell)) + "'; echo done > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+  if (linked) ASSERT_EQ(RunUnixScript(script), "done");
+  if (orvellExisted) ASSERT_TRUE(MoveFileW(saved.c_str(), orvell.c_str()));
+
+  // A plain data folder: its game data goes.
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  const std::wstring dataFolder = data.base + L"\\" + data.relative;
+  ASSERT_TRUE(PathExists(dataFolder));
+  ASSERT_TRUE(CreateFolderTree(dataFolder + L"\\saves"));
+  ASSERT_TRUE(WriteFileBytes(dataFolder + L"\\saves\\slot1.sav", "save"));
+  EXPECT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+  EXPECT_FALSE(PathExists(dataFolder));
+  EXPECT_TRUE(PathExists(victim + L"\\ZanticGameCenter\\inner\\precious.txt"));
+}
