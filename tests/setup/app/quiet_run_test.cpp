@@ -372,17 +372,37 @@ namespace {
 struct EmulatorWithDataChoice {
   explicit EmulatorWithDataChoice(const std::wstring& uninstaller) {
     EXPECT_TRUE(CopyFileW(TestHelperProgram().c_str(), uninstaller.c_str(), FALSE));
-    RegKey emulator, channel;
+    RegKey emulator;
     EXPECT_EQ(emulator.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
     EXPECT_EQ(emulator.WriteString(L"UninstallString", uninstaller.c_str()), ERROR_SUCCESS);
-    EXPECT_EQ(channel.Create(HKEY_CURRENT_USER, kAvmKey), ERROR_SUCCESS);
-    EXPECT_EQ(channel.WriteDword(L"Channel", 28012), ERROR_SUCCESS);
+    const DWORD channel = 28012;
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kAvmKey, L"Channel", REG_DWORD, &channel, sizeof channel),
+              ERROR_SUCCESS);
   }
   ~EmulatorWithDataChoice() {
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
     RegDeleteKeyW(HKEY_CURRENT_USER, kAvmKey);
   }
   static constexpr const wchar_t* kAvmKey = L"SOFTWARE\\Orvell\\ZanticAVM";
+};
+
+// `path` (a folder or nothing) put aside and replaced by a link to
+// `target` for the life of the object: a limited user's junction.
+struct FolderSwappedForLink {
+  FolderSwappedForLink(const std::wstring& path, const std::wstring& target, const std::wstring& aside)
+      : path(path), aside(aside), existed(PathExists(path)) {
+    if (existed && !MoveFileW(path.c_str(), aside.c_str())) return;
+    linked = MakeFolderLink(path, target);
+  }
+  ~FolderSwappedForLink() {
+    if (linked) {
+      RunUnixScript("rm '" + Utf8(UnixPath(path)) + "'; echo done > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    }
+    if (existed) MoveFileW(aside.c_str(), path.c_str());
+  }
+  std::wstring path, aside;
+  bool existed = false;
+  bool linked = false;
 };
 
 }  // namespace
@@ -397,19 +417,15 @@ TEST_F(QuietRun, DeletingTheGameDataNeverFollowsALinkOnTheDataFoldersPath) {
   const EmulatorWithDataChoice emulator(temp.Join(L"emu-unins.exe"));
   const DataFolder data = SharedDataFolderParts();
   ASSERT_FALSE(data.base.empty());
-  const std::wstring orvell = data.base + L"\\Orvell";
-  const std::wstring saved = temp.Join(L"Orvell as it was");
-  const bool orvellExisted = PathExists(orvell);
-  if (orvellExisted) ASSERT_TRUE(MoveFileW(orvell.c_str(), saved.c_str()));
   // What the link leads to: another folder whose "ZanticGameCenter" holds
   // files that are not the game's.
   const std::wstring victim = temp.Join(L"victim");
   ASSERT_TRUE(CreateFolderTree(victim + L"\\ZanticGameCenter\\inner"));
   ASSERT_TRUE(WriteFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", "precious"));
-  const bool linked = MakeFolderLink(orvell, victim);
-  EXPECT_TRUE(linked);
   const std::wstring log = temp.Join(L"uninstall.log");
-  if (linked) {
+  {
+    const FolderSwappedForLink orvell(data.base + L"\\Orvell", victim, temp.Join(L"Orvell as it was"));
+    ASSERT_TRUE(orvell.linked);
     ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
     auto result = RunProcess(Quote(At(L"unins000.exe")) + L" /q /log " + Quote(log), 120000);
     EXPECT_TRUE(result.finished);
@@ -419,16 +435,13 @@ TEST_F(QuietRun, DeletingTheGameDataNeverFollowsALinkOnTheDataFoldersPath) {
     EXPECT_TRUE(ReadFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", precious));
     EXPECT_EQ(precious, "precious");
     const auto lines = ReadRunLog(log);
-    EXPECT_LT(FindRunLogLine(lines, "data folder \""), lines.size()) << RunLogText(lines);
     const size_t at = FindRunLogLine(lines, "data folder \"");
-    if (at < lines.size()) EXPECT_NE(lines[at].text.find("left: a link"), std::string::npos) << lines[at].text;
+    ASSERT_LT(at, lines.size()) << RunLogText(lines);
+    EXPECT_NE(lines[at].text.find("left: a link"), std::string::npos) << lines[at].text;
     // The emulator's own uninstaller still runs, told to delete its data.
     std::string args;
     EXPECT_TRUE(ReadFileBytes(temp.Join(L"emu-unins.exe.args"), args));
   }
-  const std::string script = "rm '" + Utf8(UnixPath(orvell)) + "'; echo done > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
-  if (linked) ASSERT_EQ(RunUnixScript(script), "done");
-  if (orvellExisted) ASSERT_TRUE(MoveFileW(saved.c_str(), orvell.c_str()));
 
   // A plain data folder: its game data goes.
   ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);

@@ -172,8 +172,12 @@ TEST(DataFolderWalk, OpensOnlyPlainFoldersWithTrustedOwnersAllTheWay) {
         ASSERT_TRUE(RemoveDirectoryW(planted.c_str()));
       }
     }
-    if (c.plant == Plant::kLink) ASSERT_TRUE(MakeFolderLink(planted, c.planted[6] ? victim + L"\\ZanticGameCenter" : victim));
-    if (c.plant == Plant::kFile) ASSERT_TRUE(WriteFileBytes(planted, "not a folder"));
+    if (c.plant == Plant::kLink) {
+      ASSERT_TRUE(MakeFolderLink(planted, c.planted[6] ? victim + L"\\ZanticGameCenter" : victim));
+    }
+    if (c.plant == Plant::kFile) {
+      ASSERT_TRUE(WriteFileBytes(planted, "not a folder"));
+    }
     if (c.plant == Plant::kAnotherAccount && !GiveToAnotherUser(planted)) {
       GTEST_SKIP() << "this test may not change a folder's owner";
     }
@@ -181,10 +185,16 @@ TEST(DataFolderWalk, OpensOnlyPlainFoldersWithTrustedOwnersAllTheWay) {
     EXPECT_EQ(OpenFolderBelow(root, relative, kTreeRemovalAccess, folder), c.expected);
     EXPECT_EQ(static_cast<bool>(folder), c.expected == FolderWalk::kOpened);
     // What was opened is deleted through the handle, and only that.
-    if (folder) EXPECT_TRUE(DeleteOpenTreeWithoutFollowingLinks(folder.get()));
+    if (folder) {
+      EXPECT_TRUE(DeleteOpenTreeWithoutFollowingLinks(folder.get()));
+    }
     folder.reset();
-    if (c.expected == FolderWalk::kOpened) EXPECT_FALSE(PathExists(root + L"\\" + relative));
-    if (c.plant == Plant::kLink) ASSERT_TRUE(RemoveLinksBelow(root));
+    if (c.expected == FolderWalk::kOpened) {
+      EXPECT_FALSE(PathExists(root + L"\\" + relative));
+    }
+    if (c.plant == Plant::kLink) {
+      ASSERT_TRUE(RemoveLinksBelow(root));
+    }
   }
   std::string precious;
   EXPECT_TRUE(ReadFileBytes(victim + L"\\ZanticGameCenter\\precious.txt", precious));
