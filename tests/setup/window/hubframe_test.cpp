@@ -76,27 +76,37 @@ class InstallerWindowTest : public ::testing::Test {
     ASSERT_TRUE(PlayInput([&] { Click(at.left + x, at.top + y); }));
   }
 
+  // The product: a program that records how it was started, as "lastrun"
+  // with a switch. The package's path; `parsed` its configuration.
+  std::wstring ProbePackage(Json::Value& parsed) {
+    std::string probe;
+    EXPECT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
+    const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
+    const std::wstring package = temp.Join(L"setup.exe");
+    EXPECT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
+    EXPECT_TRUE(ParseJson(config, parsed));
+    return package;
+  }
+  // Installs from the quick page and waits for the finish page.
+  void InstallToTheFinishPage(HeldAfterDoneWindow& window) {
+    ASSERT_TRUE(Show(window));
+    ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
+    ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
+    ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
+    PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  }
+
   TempFolder temp;
+  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
 };
 
 TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOnItsLastSteps) {
-  // The product: a program that records how it was started.
-  std::string probe;
-  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
-  const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
-  const std::wstring package = temp.Join(L"setup.exe");
-  ASSERT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
   Json::Value parsed;
-  ASSERT_TRUE(ParseJson(config, parsed));
-  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
+  const std::wstring package = ProbePackage(parsed);
   const std::wstring record = folder + L"\\probe.exe.args";
 
   HeldAfterDoneWindow window(package, parsed, ReadPackageSettings(parsed), false, temp.Join(L"to"), L"");
-  ASSERT_TRUE(Show(window));
-  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
-  ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
-  ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
-  PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  InstallToTheFinishPage(window);
   // The user's desktop shell: the product becomes its child, with the
   // signed-in user's rights instead of the installer's.
   UniqueHandle shell = StartShellStandIn();
@@ -129,20 +139,11 @@ class StepLog : public IRunLog {
 // under Wine's one account.)
 TEST_F(InstallerWindowTest, TryNowWithoutADesktopShellStartsNothingAndTellsTheLog) {
   ASSERT_TRUE(RunsElevated()) << "the refusal is for an elevated installer";
-  std::string probe;
-  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
-  const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
-  const std::wstring package = temp.Join(L"setup.exe");
-  ASSERT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
   Json::Value parsed;
-  ASSERT_TRUE(ParseJson(config, parsed));
-  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
+  const std::wstring package = ProbePackage(parsed);
   StepLog log;
   HeldAfterDoneWindow window(package, parsed, ReadPackageSettings(parsed), false, temp.Join(L"to"), L"", log);
-  ASSERT_TRUE(Show(window));
-  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
-  ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
-  PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  InstallToTheFinishPage(window);
   ASSERT_EQ(DesktopShellProcessId(), 0u);
   const auto productStep = [&log]() -> const std::pair<std::wstring, std::wstring>* {
     for (const auto& step : log.steps) {
@@ -154,7 +155,6 @@ TEST_F(InstallerWindowTest, TryNowWithoutADesktopShellStartsNothingAndTellsTheLo
   ASSERT_TRUE(PumpUntil([&] { return productStep() != nullptr; }, 10000)) << "the click reaches the launch";
   EXPECT_EQ(productStep()->second, L"not started: there is no desktop shell to start it as the signed-in user");
   EXPECT_FALSE(PathExists(folder + L"\\probe.exe.args"));
-  EXPECT_TRUE(PathExists(folder + L"\\probe.exe"));
 }
 
 }  // namespace
