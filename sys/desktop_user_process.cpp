@@ -6,37 +6,37 @@
 
 namespace {
 
-// This program's environment with the compatibility layer that runs a
-// program at its caller's level whatever its manifest asks for.
-std::vector<wchar_t> EnvironmentAtUserLevel() {
-  std::vector<wchar_t> block;
-  if (wchar_t* own = GetEnvironmentStringsW()) {
-    const wchar_t* at = own;
-    while (*at) {
-      const std::wstring entry(at);
-      at += entry.size() + 1;
-      if (_wcsnicmp(entry.c_str(), L"__COMPAT_LAYER=", 15) == 0) continue;
-      block.insert(block.end(), entry.begin(), entry.end());
-      block.push_back(0);
-    }
-    FreeEnvironmentStringsW(own);
+// The system's compatibility layer that runs a program at its caller's
+// level whatever its manifest asks for, set in this program's environment
+// for the moment of one start (the system looks for it there and in the new
+// program's environment, which inherits it), and put back after.
+class AtUserLevel {
+ public:
+  explicit AtUserLevel(bool wanted) : wanted_(wanted) {
+    if (!wanted_) return;
+    const DWORD length = GetEnvironmentVariableW(kName, earlier_, kLongest);
+    hadEarlier_ = length > 0 && length < kLongest;
+    SetEnvironmentVariableW(kName, L"RunAsInvoker");
   }
-  const std::wstring layer = L"__COMPAT_LAYER=RunAsInvoker";
-  block.insert(block.end(), layer.begin(), layer.end());
-  block.push_back(0);
-  block.push_back(0);
-  return block;
-}
+  ~AtUserLevel() {
+    if (wanted_) SetEnvironmentVariableW(kName, hadEarlier_ ? earlier_ : nullptr);
+  }
+
+ private:
+  static constexpr const wchar_t* kName = L"__COMPAT_LAYER";
+  static constexpr DWORD kLongest = 256;
+  bool wanted_;
+  bool hadEarlier_ = false;
+  wchar_t earlier_[kLongest] = {};
+};
 
 UniqueHandle Start(const std::wstring& commandLine, const DesktopStart& how, HANDLE parent) {
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(0);
-  std::vector<wchar_t> environment;
-  if (how.atUserLevel) environment = EnvironmentAtUserLevel();
   STARTUPINFOEXW startup = {};
   startup.StartupInfo.cb = sizeof startup.StartupInfo;
   std::vector<BYTE> attributes;
-  DWORD flags = how.atUserLevel ? CREATE_UNICODE_ENVIRONMENT : 0;
+  DWORD flags = 0;
   if (parent) {
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -52,11 +52,15 @@ UniqueHandle Start(const std::wstring& commandLine, const DesktopStart& how, HAN
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
   PROCESS_INFORMATION info = {};
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags,
-                     environment.empty() ? nullptr : environment.data(),
-                     how.currentFolder.empty() ? nullptr : how.currentFolder.c_str(), &startup.StartupInfo, &info);
-  const DWORD error = GetLastError();
+  BOOL started = FALSE;
+  DWORD error = 0;
+  {
+    const AtUserLevel level(how.atUserLevel);
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                             how.currentFolder.empty() ? nullptr : how.currentFolder.c_str(), &startup.StartupInfo,
+                             &info);
+    error = GetLastError();
+  }
   if (parent) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) {
     SetLastError(error);
@@ -87,10 +91,6 @@ bool RunsElevated() {
 UniqueHandle StartAsDesktopUser(const std::wstring& commandLine, const DesktopStart& how) {
   const DWORD shellId = DesktopShellProcessId();
   UniqueHandle shell(shellId ? OpenProcess(PROCESS_CREATE_PROCESS, FALSE, shellId) : nullptr);
-  // The shell may have ended between the look and the open, and its number
-  // gone to another process: the handle counts only while the shell window
-  // still belongs to it.
-  if (shell && DesktopShellProcessId() != shellId) shell.reset();
   if (!shell && how.withoutShell == WithoutShell::kRefuseWhenElevated && RunsElevated()) {
     SetLastError(ERROR_NOT_FOUND);
     return {};

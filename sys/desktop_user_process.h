@@ -23,8 +23,8 @@ struct DesktopStart {
   std::wstring currentFolder;      // this program's when empty
   WithoutShell withoutShell = WithoutShell::kStartAsChild;
   // A program whose manifest asks for administrator rights still runs at
-  // the user's level (the system's "RunAsInvoker" compatibility layer, in its
-  // environment alone): for this program itself, started to act for the user.
+  // the user's level (the system's "RunAsInvoker" compatibility layer, for
+  // that start alone): for this program itself, started to act for the user.
   bool atUserLevel = false;
 };
 

@@ -3,9 +3,6 @@
 #include "sys/folder_security.h"
 #include "sys/relative_open.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 constexpr ACCESS_MASK kCheckAccess = READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
@@ -32,28 +29,23 @@ FolderWalk OpenFolderBelow(const std::wstring& root, const std::wstring& relativ
   UniqueFile parent(CreateFileW(root.c_str(), kCheckAccess | FILE_TRAVERSE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!parent) return IsMissing(GetLastError()) ? FolderWalk::kMissing : FolderWalk::kRefused;
-  std::vector<std::wstring> names;
-  for (size_t start = 0; start <= relative.size();) {
-    const size_t end = std::min(relative.find(L'\\', start), relative.size());
-    const std::wstring name = relative.substr(start, end - start);
-    if (name == L"." || name == L"..") return FolderWalk::kRefused;
-    if (!name.empty()) names.push_back(name);
-    start = end + 1;
-  }
   std::wstring path = root;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const bool last = i + 1 == names.size();
+  for (size_t start = 0; start <= relative.size();) {
+    size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    const std::wstring name = relative.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == L"." || name == L"..") return FolderWalk::kRefused;
     RelativeOpen how;
-    how.access = kCheckAccess | (last ? access : FILE_TRAVERSE);
+    how.access = kCheckAccess | (end == relative.size() ? access : FILE_TRAVERSE);
     how.share = kShareAll;
     how.options = kNtDirectoryFile | kNtOpenForBackup;
-    UniqueFile entry = OpenRelative(parent.get(), names[i], how);
-    path += L"\\" + names[i];
+    UniqueFile entry = OpenRelative(parent.get(), name, how);
+    path += L"\\" + name;
     if (!entry) return IsMissing(GetLastError()) ? FolderWalk::kMissing : FolderWalk::kRefused;
     if (!IsTrustedPlainFolder(entry.get(), path)) return FolderWalk::kRefused;
     parent = std::move(entry);
   }
-  if (names.empty()) return FolderWalk::kRefused;
   folder = std::move(parent);
   return FolderWalk::kOpened;
 }

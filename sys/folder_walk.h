@@ -22,7 +22,8 @@ enum class FolderWalk {
   kRefused,  // a link, a file or another account's folder on the way, or one that does not open
 };
 
-// Opens `root`\`relative` (names separated by backslashes). `root` is a
+// Opens `root`\`relative` (names separated by single backslashes, none
+// empty, "." or ".."). `root` is a
 // folder the system names (a known folder) and is taken as it is; every
 // folder below it, the last one included, must be a plain folder that
 // HasTrustedOwner accepts. The last one is opened with `access` as well as

@@ -170,18 +170,14 @@ void DeleteSharedDataFolder(IRunLog& log) {
     if (base.empty()) continue;
     const std::wstring named = Quoted(base + L"\\" + subfolder);
     UniqueFile folder;
-    switch (OpenFolderBelow(base, subfolder, kTreeRemovalAccess, folder)) {
-      case FolderWalk::kMissing:
-        continue;
-      case FolderWalk::kRefused:
-        log.Step(L"data folder " + named, L"left: a link or another account's folder is on its way");
-        return;
-      case FolderWalk::kOpened:
-        log.Step(L"data folder " + named, DeleteOpenTreeWithoutFollowingLinks(folder.get())
-                                              ? L"deleted"
-                                              : L"not all of it could be deleted");
-        return;
-    }
+    const FolderWalk walk = OpenFolderBelow(base, subfolder, kTreeRemovalAccess, folder);
+    if (walk == FolderWalk::kMissing) continue;
+    log.Step(L"data folder " + named, walk == FolderWalk::kRefused
+                                          ? L"left: a link or another account's folder is on its way"
+                                      : DeleteOpenTreeWithoutFollowingLinks(folder.get())
+                                          ? L"deleted"
+                                          : L"not all of it could be deleted");
+    return;
   }
 }
 
