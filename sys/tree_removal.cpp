@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr ACCESS_MASK kEntryAccess =
-    DELETE | SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr ACCESS_MASK kEntryAccess = kTreeRemovalAccess;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Opens the entry `name` of the folder `parent`, the entry itself even when
@@ -93,3 +92,5 @@ bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder) {
   handle.reset();
   return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
+
+bool DeleteOpenTreeWithoutFollowingLinks(HANDLE folder) { return DeleteEntry(folder, 0); }

@@ -9,9 +9,20 @@
 // through its own handle. A link met on the way is deleted as the link; what
 // it leads to is never touched.
 
+#include <windows.h>
+
 #include <string>
+
+// The access a folder handle needs for DeleteOpenTreeWithoutFollowingLinks.
+constexpr ACCESS_MASK kTreeRemovalAccess =
+    DELETE | SYNCHRONIZE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
 // Deletes `folder` with everything below it. A link at `folder` itself goes
 // as the link alone. True when nothing of it is left; false (with what could
 // not be deleted still there) otherwise.
 bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder);
+
+// The same for a folder already opened (with kTreeRemovalAccess) and checked
+// by the caller: what it holds goes, and the folder itself when the handle
+// closes. True when all of it was deleted.
+bool DeleteOpenTreeWithoutFollowingLinks(HANDLE folder);

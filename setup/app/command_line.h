@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/argument_quoting.h"  // QuoteArgument: one argument as RelaunchParameters writes it
+
 // What the switches ask for. Each element is compared exactly
 // (case-sensitive); everything unknown is ignored.
 struct CommandLineOptions {
@@ -34,8 +36,6 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements);
 // quotation marks and backslashes included.
 std::wstring RelaunchParameters(const std::vector<std::wstring>& arguments);
 
-// One argument as RelaunchParameters writes it (without the space).
-std::wstring QuoteArgument(const std::wstring& argument);
 
 // The arguments with the element after every "/log" replaced by `logFile`
 // (unchanged when `logFile` is empty).

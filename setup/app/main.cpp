@@ -11,6 +11,7 @@
 #include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
 #include "setup/engine/kept_files.h"
+#include "setup/engine/user_folder_removal.h"
 #include "sys/dll_search.h"
 
 namespace {
@@ -20,6 +21,9 @@ CHCorvaneApp theApp;
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
   RestrictDllSearchToSystem32();
   const std::vector<std::wstring> elements = CommandLineElements();
+  // Started by the elevated uninstaller, as the desktop user, to delete the
+  // user's download folders: no package, no window, no log of its own.
+  if (int code = 0; RunUserFolderRemoval(elements, code)) return code;
   OpenRunLog(elements);
   if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
   PreparedRun run = PrepareRun(elements);

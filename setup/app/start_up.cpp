@@ -6,6 +6,7 @@
 #include "setup/app/command_line.h"
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
+#include "sys/desktop_user_process.h"
 #include "sys/os_version.h"
 #include "sys/shell_file_ops.h"
 #include "sys/unique_handle.h"
@@ -39,15 +40,6 @@ bool NeedsElevatedRelaunch() {
 }
 
 namespace {
-
-bool RunsElevated() {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-         elevation.TokenIsElevated != 0;
-}
 
 // Waits without limit for the process to end and stores its exit code.
 bool WaitForExitCode(HANDLE process, DWORD* exitCode) {

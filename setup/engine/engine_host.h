@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "setup/engine/run_log.h"
+#include "sys/known_folders.h"
 #include "sys/lock.h"
 
 // Posted to the window at the end of a successful install or uninstall, and
@@ -66,6 +67,11 @@ class IEngineHost {
   // The log of the run ("/log"); one that writes nothing unless the host
   // has one.
   virtual IRunLog& Log() { return NoRunLog(); }
+
+  // The program started as the desktop user to delete the user's own
+  // download folders (user_folder_removal.h): this program itself, which
+  // knows the switch, unless the host runs elsewhere (a test).
+  virtual std::wstring UserFolderRemover() const { return GetModulePath(); }
 };
 
 // A host whose choices and report fields are plain members and which has no

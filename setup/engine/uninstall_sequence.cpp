@@ -21,7 +21,9 @@
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/package/uninstaller_config.h"
+#include "setup/engine/user_folder_removal.h"
 #include "sys/file_state.h"
+#include "sys/folder_walk.h"
 #include "sys/json_text.h"
 #include "sys/known_folders.h"
 #include "sys/number_text.h"
@@ -156,13 +158,27 @@ std::wstring SpecialFolderCreated(int csidl) {
   return SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
-void DeleteDataFolder(const std::wstring& folder, IRunLog& log) {
-  if (IsUnsafeToDeleteAsTree(folder)) {
-    log.Step(L"data folder " + Quoted(folder), L"left: it is a root");
+// The shared data folder: every user may write the application data
+// folders, so it is reached one folder at a time from the system's folder,
+// never through a link or another account's folder, and deleted through the
+// handle so reached. The user's own application data first, the common one
+// when it has none.
+void DeleteSharedDataFolder(IRunLog& log) {
+  const std::wstring subfolder = L"Orvell\\ZanticGameCenter";
+  for (int root : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA}) {
+    const std::wstring base = SpecialFolderCreated(root);
+    if (base.empty()) continue;
+    const std::wstring named = Quoted(base + L"\\" + subfolder);
+    UniqueFile folder;
+    const FolderWalk walk = OpenFolderBelow(base, subfolder, kTreeRemovalAccess, folder);
+    if (walk == FolderWalk::kMissing) continue;
+    log.Step(L"data folder " + named, walk == FolderWalk::kRefused
+                                          ? L"left: a link or another account's folder is on its way"
+                                      : DeleteOpenTreeWithoutFollowingLinks(folder.get())
+                                          ? L"deleted"
+                                          : L"not all of it could be deleted");
     return;
   }
-  log.Step(L"data folder " + Quoted(folder),
-           DeleteTreeWithoutFollowingLinks(folder) ? L"deleted" : L"not all of it could be deleted");
 }
 
 // The folder of the emulator's registered uninstaller (quoted or not);
@@ -185,19 +201,17 @@ void RemoveEmulator(IEngineHost& host, const std::wstring& downloadFolder) {
   }
   std::wstring command;
   if (host.DeleteGameDataChosen()) {
-    const std::wstring subfolder = L"\\Orvell\\ZanticGameCenter";
-    std::wstring data = SpecialFolderCreated(CSIDL_APPDATA);
-    if (!FileOrFolderExists(data + subfolder)) data = SpecialFolderCreated(CSIDL_COMMON_APPDATA);
-    // Every user may write the shared data folder, and the download folder
-    // comes from the user's own settings: neither is deleted by path, where
-    // a junction swapped in would lead the deletion elsewhere.
-    if (!data.empty() && FileOrFolderExists(data + subfolder)) DeleteDataFolder(data + subfolder, host.Log());
+    DeleteSharedDataFolder(host.Log());
+    // The download folders come from the user's own settings: they go with
+    // the user's rights, never with the uninstaller's.
+    std::vector<std::wstring> downloads;
     if (!downloadFolder.empty()) {
       for (const wchar_t* part : {L"\\APK", L"\\Emulator"}) {
         std::wstring folder = WithoutDoubledBackslashes(downloadFolder + part);
-        if (FileOrFolderExists(folder)) DeleteDataFolder(folder, host.Log());
+        if (FileOrFolderExists(folder)) downloads.push_back(std::move(folder));
       }
     }
+    DeleteFoldersAsDesktopUser(host.UserFolderRemover(), downloads, host.Window(), host.Log());
     command = L"\"" + uninstaller + L"\" /udeletedata";
   } else {
     command = L"\"" + uninstaller + L"\" /ureservedata";

@@ -5,9 +5,11 @@
 #include <shellapi.h>
 
 #include "setup/engine/install_worker.h"
+#include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/window/launch_path.h"
 #include "sys/desktop_user_process.h"
+#include "sys/number_text.h"
 
 namespace {
 constexpr wchar_t kUninstallFailedMessage[] = L"\x5378\x8F7D\x51FA\x73B0\x9519\x8BEF, \x64CD\x4F5C\x4E2D\x6B62.";
@@ -64,9 +66,17 @@ void CLHubframe::InstallThreadRoutine() {
 void CLHubframe::LaunchProduct() {
   if (outcome_.launchPath.empty()) return;
   const LaunchCommand command = SplitLaunchPath(outcome_.launchPath);
-  // The product runs as the user at the desktop, not with the installer's
-  // administrator rights.
+  // The product runs as the user at the desktop, never with the installer's
+  // administrator rights: without a shell to start it from (one ended
+  // before the click), it is not started at all.
   const std::wstring program =
       (!command.program.empty() && command.program.front() == L'"') ? command.program : L"\"" + command.program + L"\"";
-  StartAsDesktopUser(program + command.parameters);
+  DesktopStart how;
+  how.withoutShell = WithoutShell::kRefuseWhenElevated;
+  const bool started = static_cast<bool>(StartAsDesktopUser(program + command.parameters, how));
+  const DWORD error = GetLastError();
+  log_.Step(L"product " + Quoted(outcome_.launchPath),
+            started                     ? L"started as the desktop user"
+            : error == ERROR_NOT_FOUND ? L"not started: there is no desktop shell to start it as the signed-in user"
+                                        : L"did not start (error " + DecimalText(error) + L")");
 }

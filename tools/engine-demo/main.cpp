@@ -29,6 +29,7 @@
 #include "setup/engine/interrupted_runs.h"
 #include "setup/package/package_reader.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/engine/user_folder_removal.h"
 #include "sys/dll_search.h"
 #include "setup/package/install_paths.h"
 #include "sys/known_folders.h"
@@ -109,6 +110,9 @@ Json::Value ConfigurationOf(const std::wstring& package) {
 
 int wmain(int argc, wchar_t** argv) {
   RestrictDllSearchToSystem32();
+  // As an uninstaller, it deletes the user's download folders through
+  // itself started as the desktop user, as Corvane does.
+  if (int code = 0; RunUserFolderRemoval(std::vector<std::wstring>(argv, argv + argc), code)) return code;
   CoInitialize(nullptr);
   ConsoleHost host;
   const std::wstring command = argc > 1 ? argv[1] : L"";

@@ -11,6 +11,7 @@
 
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/base64.h"
 #include "sys/known_folders.h"
@@ -363,3 +364,92 @@ TEST_F(QuietRun, AReinstallIsNotUndoneByARemovalThatAnEarlierUninstallLeftForThe
 }
 
 }  // namespace
+
+namespace {
+
+// The emulator installed, and its channel asking a quiet uninstall to
+// delete the game data; undone when the object goes.
+struct EmulatorWithDataChoice {
+  explicit EmulatorWithDataChoice(const std::wstring& uninstaller) {
+    EXPECT_TRUE(CopyFileW(TestHelperProgram().c_str(), uninstaller.c_str(), FALSE));
+    RegKey emulator;
+    EXPECT_EQ(emulator.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+    EXPECT_EQ(emulator.WriteString(L"UninstallString", uninstaller.c_str()), ERROR_SUCCESS);
+    const DWORD channel = 28012;
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kAvmKey, L"Channel", REG_DWORD, &channel, sizeof channel),
+              ERROR_SUCCESS);
+  }
+  ~EmulatorWithDataChoice() {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kAvmKey);
+  }
+  static constexpr const wchar_t* kAvmKey = L"SOFTWARE\\Orvell\\ZanticAVM";
+};
+
+// `path` (a folder or nothing) put aside and replaced by a link to
+// `target` for the life of the object: a limited user's junction.
+struct FolderSwappedForLink {
+  FolderSwappedForLink(const std::wstring& path, const std::wstring& target, const std::wstring& aside)
+      : path(path), aside(aside), existed(PathExists(path)) {
+    if (existed && !MoveFileW(path.c_str(), aside.c_str())) return;
+    linked = MakeFolderLink(path, target);
+  }
+  ~FolderSwappedForLink() {
+    if (linked) {
+      RunUnixScript("rm '" + Utf8(UnixPath(path)) + "'; echo done > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    }
+    if (existed) MoveFileW(aside.c_str(), path.c_str());
+  }
+  std::wstring path, aside;
+  bool existed = false;
+  bool linked = false;
+};
+
+}  // namespace
+
+// Every user may write the application data folders: a limited user who made
+// the data folder's "Orvell" a junction before the install (a Unix symbolic
+// link stands in for it) must not have an administrator's uninstall empty
+// the folder it leads to. The same uninstall without the link deletes the
+// game data as always.
+TEST_F(QuietRun, DeletingTheGameDataNeverFollowsALinkOnTheDataFoldersPath) {
+  StatsService stats;
+  const EmulatorWithDataChoice emulator(temp.Join(L"emu-unins.exe"));
+  const DataFolder data = SharedDataFolderParts();
+  ASSERT_FALSE(data.base.empty());
+  // What the link leads to: another folder whose "ZanticGameCenter" holds
+  // files that are not the game's.
+  const std::wstring victim = temp.Join(L"victim");
+  ASSERT_TRUE(CreateFolderTree(victim + L"\\ZanticGameCenter\\inner"));
+  ASSERT_TRUE(WriteFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", "precious"));
+  const std::wstring log = temp.Join(L"uninstall.log");
+  {
+    const FolderSwappedForLink orvell(data.base + L"\\Orvell", victim, temp.Join(L"Orvell as it was"));
+    ASSERT_TRUE(orvell.linked);
+    ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+    auto result = RunProcess(Quote(At(L"unins000.exe")) + L" /q /log " + Quote(log), 120000);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(GoneWithin(folder));
+    std::string precious;
+    EXPECT_TRUE(ReadFileBytes(victim + L"\\ZanticGameCenter\\inner\\precious.txt", precious));
+    EXPECT_EQ(precious, "precious");
+    const auto lines = ReadRunLog(log);
+    const size_t at = FindRunLogLine(lines, "data folder \"");
+    ASSERT_LT(at, lines.size()) << RunLogText(lines);
+    EXPECT_NE(lines[at].text.find("left: a link"), std::string::npos) << lines[at].text;
+    // The emulator's own uninstaller still runs, told to delete its data.
+    std::string args;
+    EXPECT_TRUE(ReadFileBytes(temp.Join(L"emu-unins.exe.args"), args));
+  }
+
+  // A plain data folder: its game data goes.
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  const std::wstring dataFolder = data.base + L"\\" + data.relative;
+  ASSERT_TRUE(PathExists(dataFolder));
+  ASSERT_TRUE(CreateFolderTree(dataFolder + L"\\saves"));
+  ASSERT_TRUE(WriteFileBytes(dataFolder + L"\\saves\\slot1.sav", "save"));
+  EXPECT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+  EXPECT_FALSE(PathExists(dataFolder));
+  EXPECT_TRUE(PathExists(victim + L"\\ZanticGameCenter\\inner\\precious.txt"));
+}

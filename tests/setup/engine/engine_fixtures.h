@@ -105,6 +105,9 @@ class RecordingHost : public PlainEngineHost {
   void SetProgressTarget(int percent) override { progress.push_back("target " + std::to_string(percent)); }
   void PostOperationDone() override { ++doneMessages; }
   void PostOperationFailed() override { ++failedMessages; }
+  // The real program deletes the user's download folders (this test
+  // program would not know the switch).
+  std::wstring UserFolderRemover() const override { return CorvaneProgram(); }
 };
 
 // Starts a copy of the test helper that loads `dllToLoad` (when given) and

@@ -13,7 +13,9 @@
 #include "setup/engine/kept_files.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
+#include "sys/folder_walk.h"
 #include "sys/shell_file_ops.h"
+#include "sys/tree_removal.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 
@@ -184,4 +186,72 @@ TEST(KeptFolders, HaveUnguessableNamesAndOnlyTheInstallersOwnAreCleanedUp) {
   std::string theirs;
   EXPECT_TRUE(ReadFileBytes(planted + L"\\theirs.txt", theirs));
   EXPECT_EQ(theirs, "theirs");
+}
+
+// The shared data folder below the system's application data: reached one
+// folder at a time, never through a link (a Unix symbolic link stands in for
+// a junction) nor through a folder another account owns (a foreign Unix
+// owner stands in for it); what is refused is left untouched.
+TEST(DataFolderWalk, OpensOnlyPlainFoldersWithTrustedOwnersAllTheWay) {
+  TempFolder temp;
+  const std::wstring relative = L"Orvell\\ZanticGameCenter";
+  const std::wstring victim = temp.Join(L"victim");
+  ASSERT_TRUE(CreateFolderTree(victim + L"\\ZanticGameCenter"));
+  ASSERT_TRUE(WriteFileBytes(victim + L"\\ZanticGameCenter\\precious.txt", "precious"));
+  enum class Plant { kNothing, kLink, kAnotherAccount, kFile, kMissing };
+  struct Case {
+    const char* label;
+    const wchar_t* planted;  // below the case's root
+    Plant plant;
+    FolderWalk expected;
+  };
+  const Case cases[] = {
+      {"plain folders", L"", Plant::kNothing, FolderWalk::kOpened},
+      {"\"Orvell\" a link", L"Orvell", Plant::kLink, FolderWalk::kRefused},
+      {"the data folder a link", L"Orvell\\ZanticGameCenter", Plant::kLink, FolderWalk::kRefused},
+      {"\"Orvell\" another account's", L"Orvell", Plant::kAnotherAccount, FolderWalk::kRefused},
+      {"the data folder another account's", L"Orvell\\ZanticGameCenter", Plant::kAnotherAccount,
+       FolderWalk::kRefused},
+      {"the data folder a file", L"Orvell\\ZanticGameCenter", Plant::kFile, FolderWalk::kRefused},
+      {"no data folder", L"Orvell\\ZanticGameCenter", Plant::kMissing, FolderWalk::kMissing},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::wstring root = temp.Join(L"root" + std::to_wstring(index++));
+    ASSERT_TRUE(CreateFolderTree(root + L"\\" + relative));
+    const std::wstring planted = root + L"\\" + c.planted;
+    if (c.plant == Plant::kLink || c.plant == Plant::kFile || c.plant == Plant::kMissing) {
+      ASSERT_TRUE(RemoveDirectoryW((root + L"\\" + relative).c_str()));
+      if (c.plant == Plant::kLink && std::wstring(c.planted) == L"Orvell") {
+        ASSERT_TRUE(RemoveDirectoryW(planted.c_str()));
+      }
+    }
+    if (c.plant == Plant::kLink) {
+      ASSERT_TRUE(MakeFolderLink(planted, c.planted[6] ? victim + L"\\ZanticGameCenter" : victim));
+    }
+    if (c.plant == Plant::kFile) {
+      ASSERT_TRUE(WriteFileBytes(planted, "not a folder"));
+    }
+    if (c.plant == Plant::kAnotherAccount && !GiveToAnotherUser(planted)) {
+      GTEST_SKIP() << "this test may not change a folder's owner";
+    }
+    UniqueFile folder;
+    EXPECT_EQ(OpenFolderBelow(root, relative, kTreeRemovalAccess, folder), c.expected);
+    EXPECT_EQ(static_cast<bool>(folder), c.expected == FolderWalk::kOpened);
+    // What was opened is deleted through the handle, and only that.
+    if (folder) {
+      EXPECT_TRUE(DeleteOpenTreeWithoutFollowingLinks(folder.get()));
+    }
+    folder.reset();
+    if (c.expected == FolderWalk::kOpened) {
+      EXPECT_FALSE(PathExists(root + L"\\" + relative));
+    }
+    if (c.plant == Plant::kLink) {
+      ASSERT_TRUE(RemoveLinksBelow(root));
+    }
+  }
+  std::string precious;
+  EXPECT_TRUE(ReadFileBytes(victim + L"\\ZanticGameCenter\\precious.txt", precious));
+  EXPECT_EQ(precious, "precious");
 }

@@ -31,6 +31,7 @@
 #include "setup/package/payload_format.h"
 #include "sys/unique_handle.h"
 #include "setup/package/install_errors.h"
+#include "setup/package/install_paths.h"
 
 using namespace engine_testing;
 using testing_support::ReadFileBytes;
@@ -586,6 +587,10 @@ TEST(FolderAccess, MergedEntryGrantsModifyRightsInherited) {
 }
 
 TEST_F(HandWrittenUninstaller, EmulatorRemovalDeletesGameDataOnlyWithAnExistingUninstaller) {
+  // The user's desktop shell, from which the download folders are deleted
+  // with the user's own rights.
+  UniqueHandle shell = StartShellStandIn();
+  ASSERT_TRUE(shell);
   const std::wstring data = SharedDataFolder();
   const std::wstring downloads = temp.Join(L"downloads");
   for (const std::wstring& path : {data, downloads + L"\\APK", downloads + L"\\Emulator", downloads + L"\\keep"}) {
@@ -648,6 +653,79 @@ TEST_F(HandWrittenUninstaller, EmulatorRemovalDeletesGameDataOnlyWithAnExistingU
   EXPECT_FALSE(PathExists(downloads + L"\\APK"));
   EXPECT_FALSE(PathExists(downloads + L"\\Emulator"));
   EXPECT_TRUE(PathExists(downloads + L"\\keep"));
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
+  TerminateProcess(shell.get(), 0);
+  WaitForSingleObject(shell.get(), 10000);
+}
+
+namespace {
+
+class StepLog : public IRunLog {
+ public:
+  std::vector<std::pair<std::wstring, std::wstring>> steps;
+  void Step(const std::wstring& step, const std::wstring& result) override { steps.emplace_back(step, result); }
+  void FileFailed(FileAction, const std::wstring&, unsigned long) override {}
+  std::wstring ResultOf(const std::wstring& prefix) const {
+    for (const auto& step : steps) {
+      if (step.first.compare(0, prefix.size(), prefix) == 0) return step.second;
+    }
+    return L"<none>";
+  }
+};
+
+}  // namespace
+
+// The download folders come from the user's own settings: the elevated
+// uninstaller never deletes them itself. They go through this program
+// started as the desktop user (a child of the desktop's shell, another
+// process); without a shell they stay, and the log says why. (Wine has one
+// account and shows no elevation: that the started program holds the
+// user's unelevated token rather than this one's cannot be shown here;
+// that it is another process, started from the shell, can.)
+TEST_F(HandWrittenUninstaller, TheDownloadFoldersGoOnlyWithTheDesktopUsersRights) {
+  const std::wstring downloads = temp.Join(L"down loads");
+  RegKey product;
+  ASSERT_EQ(product.Create(HKEY_CURRENT_USER, kProductKey), ERROR_SUCCESS);
+  ASSERT_EQ(product.WriteString(L"DownloadPath", downloads.c_str()), ERROR_SUCCESS);
+  const std::wstring emulatorUninstaller = temp.Join(L"emu-unins.exe");
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), emulatorUninstaller.c_str(), FALSE));
+  RegKey emulatorKey;
+  ASSERT_EQ(emulatorKey.Create(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey), ERROR_SUCCESS);
+  ASSERT_EQ(emulatorKey.WriteString(L"UninstallString", emulatorUninstaller.c_str()), ERROR_SUCCESS);
+  host.emulator = true;
+  host.gameData = true;
+  StepLog log;
+  host.log = &log;
+  const std::string config = RootedConfig("");
+  for (const wchar_t* part : {L"\\APK\\a.apk", L"\\Emulator\\image.vmdk"}) {
+    ASSERT_TRUE(CreateFolderTree(ContainingFolder(downloads + part)));
+    ASSERT_TRUE(WriteFileBytes(downloads + part, "x"));
+  }
+
+  // No shell: nothing of them goes.
+  ASSERT_EQ(DesktopShellProcessId(), 0u) << "the test desktop has no shell of its own";
+  ASSERT_TRUE(Run(config));
+  EXPECT_TRUE(PathExists(downloads + L"\\APK\\a.apk"));
+  EXPECT_TRUE(PathExists(downloads + L"\\Emulator\\image.vmdk"));
+  EXPECT_NE(log.ResultOf(L"download folders").find(L"no desktop shell"), std::wstring::npos)
+      << Utf8(log.ResultOf(L"download folders"));
+
+  // The shell: they go, deleted by another process.
+  ASSERT_EQ(product.WriteString(L"DownloadPath", downloads.c_str()), ERROR_SUCCESS);
+  UniqueHandle shell = StartShellStandIn();
+  ASSERT_TRUE(shell);
+  log.steps.clear();
+  ASSERT_TRUE(Run(config));
+  EXPECT_FALSE(PathExists(downloads + L"\\APK"));
+  EXPECT_FALSE(PathExists(downloads + L"\\Emulator"));
+  EXPECT_TRUE(PathExists(downloads));
+  const std::wstring result = log.ResultOf(L"download folders");
+  EXPECT_EQ(result.find(L"deleted as the desktop user (process "), 0u) << Utf8(result);
+  EXPECT_EQ(result.find(L"(process " + std::to_wstring(GetCurrentProcessId()) + L")"), std::wstring::npos);
+  TerminateProcess(shell.get(), 0);
+  WaitForSingleObject(shell.get(), 10000);
+  host.log = nullptr;
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEmulatorUninstallKey);
   RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
 }

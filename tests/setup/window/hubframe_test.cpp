@@ -11,6 +11,7 @@
 #include "setup/engine/post_install.h"
 #include "setup/package/package_config.h"
 #include "setup/window/hubframe.h"
+#include "sys/desktop_user_process.h"
 #include "sys/json_text.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
@@ -75,27 +76,37 @@ class InstallerWindowTest : public ::testing::Test {
     ASSERT_TRUE(PlayInput([&] { Click(at.left + x, at.top + y); }));
   }
 
+  // The product: a program that records how it was started, as "lastrun"
+  // with a switch. The package's path; `parsed` its configuration.
+  std::wstring ProbePackage(Json::Value& parsed) {
+    std::string probe;
+    EXPECT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
+    const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
+    const std::wstring package = temp.Join(L"setup.exe");
+    EXPECT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
+    EXPECT_TRUE(ParseJson(config, parsed));
+    return package;
+  }
+  // Installs from the quick page and waits for the finish page.
+  void InstallToTheFinishPage(HeldAfterDoneWindow& window) {
+    ASSERT_TRUE(Show(window));
+    ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
+    ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
+    ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
+    PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  }
+
   TempFolder temp;
+  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
 };
 
 TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOnItsLastSteps) {
-  // The product: a program that records how it was started.
-  std::string probe;
-  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), probe));
-  const std::string config = "{\"lastrun\":\"probe.exe /started\",\"mode\":1}\n";
-  const std::wstring package = temp.Join(L"setup.exe");
-  ASSERT_TRUE(WriteInstaller(package, CorvaneProgram(), config, MakeZip({{"probe.exe", probe}})));
   Json::Value parsed;
-  ASSERT_TRUE(ParseJson(config, parsed));
-  const std::wstring folder = temp.Join(L"to") + L"\\Orvell\\ZanticGC";
+  const std::wstring package = ProbePackage(parsed);
   const std::wstring record = folder + L"\\probe.exe.args";
 
   HeldAfterDoneWindow window(package, parsed, ReadPackageSettings(parsed), false, temp.Join(L"to"), L"");
-  ASSERT_TRUE(Show(window));
-  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "安 装"
-  ASSERT_TRUE(PumpUntil([&] { return window.doneArrived; }, 60000)) << "the installation ends";
-  ASSERT_TRUE(PathExists(folder + L"\\probe.exe"));
-  PumpUntil([] { return false; }, 800);  // the slide to the finish page
+  InstallToTheFinishPage(window);
   // The user's desktop shell: the product becomes its child, with the
   // signed-in user's rights instead of the installer's.
   UniqueHandle shell = StartShellStandIn();
@@ -112,6 +123,38 @@ TEST_F(InstallerWindowTest, TryNowStartsTheProductWhileTheWorkersThreadIsStillOn
   EXPECT_EQ(parent, std::to_string(GetProcessId(shell.get())));
   TerminateProcess(shell.get(), 0);
   WaitForSingleObject(shell.get(), 10000);
+}
+
+class StepLog : public IRunLog {
+ public:
+  std::vector<std::pair<std::wstring, std::wstring>> steps;
+  void Step(const std::wstring& step, const std::wstring& result) override { steps.emplace_back(step, result); }
+  void FileFailed(FileAction, const std::wstring&, unsigned long) override {}
+};
+
+// A user who ends the desktop's shell before clicking "立即体验" must not get
+// the product with the installer's administrator rights: without a shell it
+// is not started, and the log says why. (The test desktop has no shell of
+// its own; the installer here runs as this test program does, elevated
+// under Wine's one account.)
+TEST_F(InstallerWindowTest, TryNowWithoutADesktopShellStartsNothingAndTellsTheLog) {
+  ASSERT_TRUE(RunsElevated()) << "the refusal is for an elevated installer";
+  Json::Value parsed;
+  const std::wstring package = ProbePackage(parsed);
+  StepLog log;
+  HeldAfterDoneWindow window(package, parsed, ReadPackageSettings(parsed), false, temp.Join(L"to"), L"", log);
+  InstallToTheFinishPage(window);
+  ASSERT_EQ(DesktopShellProcessId(), 0u);
+  const auto productStep = [&log]() -> const std::pair<std::wstring, std::wstring>* {
+    for (const auto& step : log.steps) {
+      if (step.first.compare(0, 8, L"product ") == 0) return &step;
+    }
+    return nullptr;
+  };
+  ClickAt(window.GetHwnd(), kButtonX, kButtonY);  // "立即体验"
+  ASSERT_TRUE(PumpUntil([&] { return productStep() != nullptr; }, 10000)) << "the click reaches the launch";
+  EXPECT_EQ(productStep()->second, L"not started: there is no desktop shell to start it as the signed-in user");
+  EXPECT_FALSE(PathExists(folder + L"\\probe.exe.args"));
 }
 
 }  // namespace
