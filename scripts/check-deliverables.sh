@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the 32-bit deliverables in build/bin: PE32 images for the Windows GUI
 # subsystem, and an installer stub whose payload-offset slot is still 0 and
-# whose size is within 800,000 bytes.
+# whose size is within 840,000 bytes.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bin=$CORVANE_BUILD_DIR/bin
@@ -23,8 +23,9 @@ lfanew=$(od -An -tu4 -j60 -N4 "$stub" | tr -d ' ')
 slot=$(od -An -tu4 -j$((lfanew - 4)) -N4 "$stub" | tr -d ' ')
 [ "$slot" = 0 ] || fail "payload-offset slot of Corvane.exe holds $slot, not 0"
 grep -aq 'requireAdministrator' "$stub" || fail "Corvane.exe has no requireAdministrator manifest"
-# The stub is downloaded with every installer: it stays within 800 KB,
-# counted as 800,000 bytes.
+# The stub is downloaded with every installer: it stays within 840,000
+# bytes (800,000 until the checks that keep a limited user from steering
+# the elevated programs took about 35 KB more).
 size=$(stat -c %s "$stub")
-[ "$size" -le 800000 ] || fail "Corvane.exe is $size bytes, more than the 800,000 it may take"
+[ "$size" -le 840000 ] || fail "Corvane.exe is $size bytes, more than the 840,000 it may take"
 echo "check-deliverables: 32-bit programs in $bin are fine"

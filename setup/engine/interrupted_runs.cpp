@@ -153,12 +153,11 @@ RecordPlaces PlacesOf(const std::wstring& installFolder, const Json::Value& conf
     for (const std::wstring& name : names) places.shortcutFiles.push_back(ShortcutPath(folder, name));
   }
   if (!startMenu.empty()) places.shortcutFolders.push_back(ContainingFolder(startMenu));
-  places.fixedTexts = {
-      {L"DisplayName", {kProductDisplayName}},
-      {L"HelpLink", {CORVANE_PRODUCT_SITE}},
-      {L"Publisher", {PublisherForTheme(L"kestrel"), PublisherForTheme(L"5m5m"), PublisherForTheme(L"default")}},
-      {L"Lang", {L"2052"}},
-  };
+  for (const wchar_t* theme : {L"kestrel", L"5m5m", L"default"})
+    places.fixedTexts.push_back({L"Publisher", PublisherForTheme(theme)});
+  places.fixedTexts.push_back({L"DisplayName", kProductDisplayName});
+  places.fixedTexts.push_back({L"HelpLink", CORVANE_PRODUCT_SITE});
+  places.fixedTexts.push_back({L"Lang", L"2052"});
   return places;
 }
 

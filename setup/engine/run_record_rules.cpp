@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 namespace {
 
@@ -115,10 +116,14 @@ const ValueRule kUninstallValues[] = {
 // And in the user's product key.
 const ValueRule kProductValues[] = {{L"Channel", Content::kNumber}, {L"Theme", Content::kText}};
 
-template <size_t N>
-const ValueRule* FindRule(const ValueRule (&rules)[N], const std::wstring& name) {
-  for (const ValueRule& rule : rules) {
-    if (SameText(rule.name, name)) return &rule;
+struct RuleTable {
+  const ValueRule* rules;
+  size_t count;
+};
+
+const ValueRule* FindRule(const RuleTable& table, const std::wstring& name) {
+  for (size_t i = 0; i < table.count; ++i) {
+    if (SameText(table.rules[i].name, name)) return &table.rules[i];
   }
   return nullptr;
 }
@@ -129,10 +134,9 @@ bool IsUninstallerValue(const std::wstring& text, const std::wstring& folder, co
 }
 
 bool FixedTextAllowed(const RecordPlaces& places, const std::wstring& name, const std::wstring& text) {
-  for (const RecordPlaces::FixedText& fixed : places.fixedTexts) {
-    if (SameText(fixed.name, name)) return std::find(fixed.allowed.begin(), fixed.allowed.end(), text) != fixed.allowed.end();
-  }
-  return false;
+  return std::any_of(places.fixedTexts.begin(), places.fixedTexts.end(), [&](const RecordPlaces::FixedText& fixed) {
+    return SameText(fixed.name, name) && fixed.text == text;
+  });
 }
 
 bool ValueAllowed(const RecordedValue& value, const ValueRule& rule, const RecordPlaces& places) {
@@ -150,8 +154,7 @@ bool ValueAllowed(const RecordedValue& value, const ValueRule& rule, const Recor
   return false;
 }
 
-template <size_t N>
-std::wstring KeyRefusal(const RecordedKey& key, const ValueRule (&rules)[N], const RecordPlaces& places,
+std::wstring KeyRefusal(const RecordedKey& key, const RuleTable& rules, const RecordPlaces& places,
                         const wchar_t* which) {
   if (!key.existed && !key.values.empty()) return std::wstring(which) + L" holds values but did not exist";
   for (const RecordedValue& value : key.values) {
@@ -165,17 +168,21 @@ std::wstring KeyRefusal(const RecordedKey& key, const ValueRule (&rules)[N], con
 
 std::wstring RegistrationRefusal(const RecordedRegistration& registration, const RecordPlaces& places,
                                  const wchar_t* when) {
-  std::wstring refusal = KeyRefusal(registration.uninstall, kUninstallValues, places, L"the uninstall entry");
-  if (refusal.empty()) refusal = KeyRefusal(registration.product, kProductValues, places, L"the product key");
+  std::wstring refusal = KeyRefusal(registration.uninstall, {kUninstallValues, std::size(kUninstallValues)}, places,
+                                    L"the uninstall entry");
+  if (refusal.empty())
+    refusal = KeyRefusal(registration.product, {kProductValues, std::size(kProductValues)}, places, L"the product key");
   return refusal.empty() ? refusal : refusal + L" (" + when + L")";
 }
 
-// The first path of `paths` that `allowed` refuses, as a reason; empty when
+// The first path of `paths` that lies neither inside `folder` (or is it,
+// when `mayBeTheFolder`) nor is one of `also`, as a reason; empty when
 // there is none.
-template <typename Allowed>
-std::wstring PathsRefusal(const std::vector<std::wstring>& paths, const wchar_t* list, Allowed allowed) {
+std::wstring PathsRefusal(const std::vector<std::wstring>& paths, const wchar_t* list, const std::wstring& folder,
+                          bool mayBeTheFolder, const std::vector<std::wstring>& also) {
   for (const std::wstring& path : paths) {
-    if (!allowed(path)) return std::wstring(list) + L" names \"" + path + L"\", outside the installation";
+    if (!IsRecordPathInside(path, folder, mayBeTheFolder) && !(IsWellFormedFullPath(path) && IsOneOf(path, also)))
+      return std::wstring(list) + L" names \"" + path + L"\", outside the installation";
   }
   return {};
 }
@@ -198,26 +205,20 @@ std::wstring RunRecordRefusal(const RunRecord& record, const RecordPlaces& place
   const std::wstring folder = WithoutTrailingBackslash(places.folder);
   if (!IsWellFormedFullPath(folder) || !SameText(WithoutTrailingBackslash(record.folder), folder))
     return L"it names another installation folder (\"" + record.folder + L"\")";
-  auto inside = [&folder](bool mayBeTheFolder) {
-    return [&folder, mayBeTheFolder](const std::wstring& path) {
-      return IsRecordPathInside(path, folder, mayBeTheFolder);
-    };
-  };
-  auto insideOr = [&folder](const std::vector<std::wstring>& also) {
-    return [&folder, &also](const std::wstring& path) {
-      return IsRecordPathInside(path, folder, true) || (IsWellFormedFullPath(path) && IsOneOf(path, also));
-    };
-  };
-  std::wstring refusal = PathsRefusal(record.madeFiles, L"the list of made files", [&](const std::wstring& path) {
-    return inside(false)(path) || (IsWellFormedFullPath(path) && IsOneOf(path, places.shortcutFiles));
-  });
-  if (refusal.empty()) refusal = PathsRefusal(record.madeFolders, L"the list of made folders", insideOr(places.shortcutFolders));
-  if (refusal.empty())
-    refusal = PathsRefusal(record.earlierFolders, L"the list of earlier folders", insideOr(places.shortcutFolders));
-  if (refusal.empty()) refusal = PathsRefusal(record.areas, L"the list of kept files' folders", insideOr(places.shortcutFolders));
+  std::wstring refusal =
+      PathsRefusal(record.madeFiles, L"the list of made files", folder, false, places.shortcutFiles);
+  const struct {
+    const std::vector<std::wstring>& paths;
+    const wchar_t* list;
+  } kFolderLists[] = {{record.madeFolders, L"the list of made folders"},
+                      {record.earlierFolders, L"the list of earlier folders"},
+                      {record.areas, L"the list of kept files' folders"}};
+  for (const auto& folders : kFolderLists) {
+    if (refusal.empty()) refusal = PathsRefusal(folders.paths, folders.list, folder, true, places.shortcutFolders);
+  }
   for (const RunRecord::MovedAside& moved : record.movedAside) {
     if (!refusal.empty()) break;
-    if (!inside(false)(moved.original) || !SameText(moved.aside, moved.original + kAsideSuffix))
+    if (!IsRecordPathInside(moved.original, folder, false) || !SameText(moved.aside, moved.original + kAsideSuffix))
       refusal = L"a file moved aside is not its own \".old\" beside it (\"" + moved.original + L"\")";
   }
   RecordPlaces registered = places;

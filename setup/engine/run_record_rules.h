@@ -25,11 +25,11 @@ struct RecordPlaces {
   std::wstring folder;                        // the installation folder it lies beside
   std::vector<std::wstring> shortcutFiles;    // the exact paths of the product's shortcuts
   std::vector<std::wstring> shortcutFolders;  // the folders that hold them (and the Start-menu folders made for them)
-  // Texts the installer writes as they are, whatever the installation:
-  // value name, then every text it may have.
+  // Texts the installer writes as they are, whatever the installation: a
+  // value's name and one text it may have (a name may come more than once).
   struct FixedText {
     std::wstring name;
-    std::vector<std::wstring> allowed;
+    std::wstring text;
   };
   std::vector<FixedText> fixedTexts;
 };

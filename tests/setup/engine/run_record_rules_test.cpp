@@ -33,7 +33,7 @@ RecordPlaces Places() {
   places.folder = kFolder;
   places.shortcutFolders = {kDesktop, kStartMenu, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Orvell"};
   places.shortcutFiles = {kDesktop + L"\\Zantic.lnk", kStartMenu + L"\\Zantic.lnk"};
-  places.fixedTexts = {{L"DisplayName", {L"Zantic"}}, {L"Lang", {L"2052"}}, {L"HelpLink", {L"https://site/"}}};
+  places.fixedTexts = {{L"DisplayName", L"Zantic"}, {L"Lang", L"2052"}, {L"HelpLink", L"https://site/"}};
   return places;
 }
 
