@@ -48,6 +48,21 @@ bool IsSidText(PSID sid, const wchar_t* text) {
 
 }  // namespace
 
+namespace {
+
+// Administrators, SYSTEM, the system's installer service, or the account
+// this program runs as.
+bool IsTrustedAccount(PSID sid) {
+  if (!sid || !IsValidSid(sid)) return false;
+  if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid)) return true;
+  // The service that owns the system's own folders.
+  if (IsSidText(sid, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")) return true;
+  const std::vector<BYTE> own = OwnAccount();
+  return !own.empty() && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
+}
+
+}  // namespace
+
 bool HasTrustedOwner(HANDLE object) {
   PSID ownerSid = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
@@ -56,12 +71,29 @@ bool HasTrustedOwner(HANDLE object) {
     return false;
   }
   UniqueHlocal descriptor(raw);
-  if (!ownerSid || !IsValidSid(ownerSid)) return false;
-  if (IsWellKnownSid(ownerSid, WinBuiltinAdministratorsSid) || IsWellKnownSid(ownerSid, WinLocalSystemSid)) return true;
-  // The service that owns the system's own folders.
-  if (IsSidText(ownerSid, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")) return true;
-  const std::vector<BYTE> own = OwnAccount();
-  return !own.empty() && EqualSid(ownerSid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
+  return IsTrustedAccount(ownerSid);
+}
+
+bool OnlyTrustedAccountsHaveAccess(HANDLE object) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (GetSecurityInfo(object, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &raw) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueHlocal descriptor(raw);
+  if (!dacl) return false;  // no access list: everyone has full access
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(dacl, i, &entry)) return false;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
+        !IsTrustedAccount(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 FolderTrust InspectFolder(const std::wstring& path) {

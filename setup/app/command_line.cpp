@@ -5,10 +5,31 @@
 
 namespace {
 const wchar_t kRelocatedSwitch[] = L"/relocated";
+const wchar_t kOriginSwitch[] = L"/origin";
+
+// A whole decimal number no greater than `limit`.
+bool ReadNumber(const std::wstring& text, unsigned long long limit, unsigned long long& value) {
+  wchar_t* end = nullptr;
+  value = wcstoull(text.c_str(), &end, 10);
+  return !text.empty() && text[0] != L'-' && end && *end == 0 && value <= limit;
+}
 }  // namespace
 
 std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller) {
   return {kRelocatedSwitch, DecimalText(firstInstance), installedUninstaller};
+}
+
+std::vector<std::wstring> OriginArguments(const FileIdentity& origin) {
+  return {kOriginSwitch, DecimalText(origin.volume), DecimalText(origin.index)};
+}
+
+std::vector<std::wstring> UserArguments(const std::vector<std::wstring>& arguments) {
+  size_t first = 0;
+  while (first + 2 < arguments.size() &&
+         (arguments[first] == kOriginSwitch || arguments[first] == kRelocatedSwitch)) {
+    first += 3;
+  }
+  return std::vector<std::wstring>(arguments.begin() + first, arguments.end());
 }
 
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
@@ -26,12 +47,18 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
     } else if (element == L"/log" && i + 1 < elements.size()) {
       options.logFile = elements[++i];
     } else if (element == kRelocatedSwitch && i + 2 < elements.size()) {
-      const std::wstring& handle = elements[i + 1];
-      wchar_t* end = nullptr;
-      const unsigned long long value = wcstoull(handle.c_str(), &end, 10);
-      if (!handle.empty() && end && *end == 0 && value <= UINTPTR_MAX) {
+      unsigned long long value = 0;
+      if (ReadNumber(elements[i + 1], UINTPTR_MAX, value)) {
         options.firstInstance = static_cast<uintptr_t>(value);
         options.relocatedFrom = elements[i + 2];
+      }
+      i += 2;
+    } else if (element == kOriginSwitch && i + 2 < elements.size()) {
+      unsigned long long volume = 0, index = 0;
+      if (!options.hasOrigin && ReadNumber(elements[i + 1], UINT32_MAX, volume) &&
+          ReadNumber(elements[i + 2], UINT64_MAX, index)) {
+        options.hasOrigin = true;
+        options.origin = FileIdentity{static_cast<uint32_t>(volume), index};
       }
       i += 2;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/file_state.h"
+
 // What the switches ask for. Each element is compared exactly
 // (case-sensitive); everything unknown is ignored.
 struct CommandLineOptions {
@@ -20,10 +22,22 @@ struct CommandLineOptions {
   // instance's process and the path of the installed uninstaller.
   uintptr_t firstInstance = 0;
   std::wstring relocatedFrom;
+  // Given only to the elevated instance by the unelevated one that asked for
+  // it: "/origin <volume serial> <file index>", the file that instance ran
+  // from and held. The first "/origin" counts.
+  bool hasOrigin = false;
+  FileIdentity origin;
 };
 
+// The internal arguments come first, before the user's own, so that none of
+// the user's can take them as its value (a "/D" given last, for example).
 // The elements that tell the temporary copy where it comes from.
 std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller);
+// The elements that tell the elevated instance which file it must be.
+std::vector<std::wstring> OriginArguments(const FileIdentity& origin);
+// `arguments` (the elements after the program path) without the internal
+// ones in front: what the user gave, to be handed on as it was.
+std::vector<std::wstring> UserArguments(const std::vector<std::wstring>& arguments);
 
 // Looks at every element, the program path included.
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements);

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include <new>
 
+#include "setup/package/authenticode.h"
 #include "setup/package/pe_image.h"
 #include "sys/json_text.h"
 #include "sys/unique_handle.h"
@@ -124,12 +127,61 @@ bool IsRunningProgram(HANDLE file) {
   const auto* loaded = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
   if (!loaded) return false;
   // The headers of both, up to the page the system maps them in.
-  constexpr uint32_t kHeadersRoom = 4096;
-  std::string head(kHeadersRoom, '\0');
+  std::string head(pe::kHeadersRoom, '\0');
   DWORD done = 0;
-  if (!SeekTo(file, 0) || !ReadFile(file, head.data(), kHeadersRoom, &done, nullptr)) return false;
+  if (!SeekTo(file, 0) || !ReadFile(file, head.data(), pe::kHeadersRoom, &done, nullptr)) return false;
   head.resize(done);
-  return pe::SameProgramHeaders(head, std::string_view(loaded, kHeadersRoom));
+  return pe::SameProgramHeaders(head, std::string_view(loaded, pe::kHeadersRoom));
+}
+
+namespace {
+
+class FileBytes final : public authenticode::ByteSource {
+ public:
+  explicit FileBytes(HANDLE file) : file_(file) {}
+  bool Read(uint64_t offset, char* buffer, uint32_t count) override { return ReadAt(file_, offset, buffer, count); }
+
+ private:
+  HANDLE file_;
+};
+
+// The system's hash functions (CryptoAPI, in advapi32 that the program
+// links anyway).
+class SystemHasher final : public authenticode::Hasher {
+ public:
+  ~SystemHasher() {
+    if (hash_) CryptDestroyHash(hash_);
+    if (provider_) CryptReleaseContext(provider_, 0);
+  }
+  bool Start(authenticode::DigestAlgorithm algorithm) override {
+    static const ALG_ID kIds[] = {CALG_SHA1, CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
+    return CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+           CryptCreateHash(provider_, kIds[static_cast<int>(algorithm)], 0, 0, &hash_);
+  }
+  bool Add(const char* bytes, uint32_t count) override {
+    return CryptHashData(hash_, reinterpret_cast<const BYTE*>(bytes), count, 0) != FALSE;
+  }
+  std::string Finish() override {
+    BYTE digest[64];
+    DWORD size = sizeof digest;
+    if (!CryptGetHashParam(hash_, HP_HASHVAL, digest, &size, 0)) return {};
+    return std::string(reinterpret_cast<const char*>(digest), size);
+  }
+
+ private:
+  HCRYPTPROV provider_ = 0;
+  HCRYPTHASH hash_ = 0;
+};
+
+}  // namespace
+
+bool HasNoSignatureOrAnIntactOne(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return false;
+  FileBytes bytes(file);
+  SystemHasher hasher;
+  return authenticode::CheckSignature(static_cast<uint64_t>(size.QuadPart), bytes, hasher) !=
+         authenticode::Signature::kBroken;
 }
 
 uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {

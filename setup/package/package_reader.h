@@ -28,6 +28,11 @@ UniqueFile OpenPackageHeld(const std::wstring& path);
 // are those the system loaded), not another file put in its place.
 bool IsRunningProgram(HANDLE file);
 
+// True when the open file carries no Authenticode signature, or one whose
+// signed digest is the digest of the file as it is now: a signed package
+// changed after signing is refused (authenticode.h).
+bool HasNoSignatureOrAnIntactOne(HANDLE file);
+
 // ReadPackage on an open package file.
 bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config);
 

@@ -147,6 +147,46 @@ TEST(RelaunchParameters, EveryArgumentComesBackUnchanged) {
   }
 }
 
+TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
+  const FileIdentity origin{0xDEADBEEFu, 0x0123456789ABCDEFull};
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> user;
+    std::wstring folder;
+  } cases[] = {
+      {"none", {}, L""},
+      {"a /D given last, which has no effect", {L"/q", L"/D"}, L""},
+      {"a log and a folder with spaces", {L"/log", L"C:\\a b\\run.log", L"/D", L"C:\\Program Files"},
+       L"C:\\Program Files"},
+      {"the user's own /origin, which never counts", {L"/origin", L"1", L"2", L"/q"}, L""},
+  };
+  for (const Case& c : cases) {
+    // As the unelevated instance hands them on, then as the elevated one
+    // reads them: its identity, and the user's arguments as they were.
+    std::vector<std::wstring> arguments = OriginArguments(origin);
+    arguments.insert(arguments.end(), c.user.begin(), c.user.end());
+    std::vector<std::wstring> elements = SplitAsNewInstance(RelaunchParameters(arguments));
+    elements.insert(elements.begin(), L"C:\\setup.exe");
+    const CommandLineOptions options = ParseCommandLine(elements);
+    EXPECT_TRUE(options.hasOrigin) << c.what;
+    EXPECT_EQ(options.origin, origin) << c.what;
+    EXPECT_EQ(UserArguments(std::vector<std::wstring>(elements.begin() + 1, elements.end())), c.user) << c.what;
+    EXPECT_EQ(options.folderArgument, c.folder) << c.what;
+    // The uninstaller's temporary copy: the same for its relocation.
+    std::vector<std::wstring> relocated = RelocationArguments(1234, L"C:\\Games\\unins000.exe");
+    relocated.insert(relocated.end(), c.user.begin(), c.user.end());
+    relocated.insert(relocated.begin(), L"C:\\Temp\\unins000.exe");
+    EXPECT_EQ(ParseCommandLine(relocated).relocatedFrom, L"C:\\Games\\unins000.exe") << c.what;
+    EXPECT_EQ(ParseCommandLine(relocated).firstInstance, 1234u) << c.what;
+  }
+  // Only a whole identity counts; the user's own elsewhere is ignored.
+  for (const std::vector<std::wstring>& bad :
+       {std::vector<std::wstring>{L"x", L"/origin", L"1"}, {L"x", L"/origin", L"-1", L"2"},
+        {L"x", L"/origin", L"4294967296", L"2"}, {L"x", L"/origin", L"1", L"2x"}, {L"x", L"/D", L"/origin", L"1", L"2"}}) {
+    EXPECT_FALSE(ParseCommandLine(bad).hasOrigin) << Utf8(bad[2]);
+  }
+}
+
 TEST(LaunchPath, SwitchesAfterABlankAreParameters) {
   struct Case {
     const wchar_t* path;
