@@ -462,7 +462,8 @@ TEST_F(QuietRun, EveryInstallerModeIsHeldAndChecked) {
 std::vector<DWORD> ProcessesOf(const std::wstring& path) {
   std::vector<DWORD> found;
   UniqueFile processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry = {sizeof entry};
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(processes.get(), &entry); more; more = Process32NextW(processes.get(), &entry)) {
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
     wchar_t image[MAX_PATH * 2];
@@ -496,10 +497,18 @@ TEST_F(QuietRun, TheUninstallersTemporaryCopyCannotBeSwappedWhileItRuns) {
   EXPECT_EQ(UserProgram({L"move", copyFolder, copyFolder + L"-moved"}), 9u);
   EXPECT_EQ(UserProgram({L"write", copy, L"planted"}), 5u);
   EXPECT_FALSE(PathExists(copyFolder + L"-moved"));
-  std::string bytes, original;
-  ASSERT_TRUE(ReadFileBytes(copy, bytes));
+  // The copy is the installed uninstaller (read beside the copy's holds).
+  std::string original;
   ASSERT_TRUE(ReadFileBytes(At(L"unins000.exe"), original));
-  EXPECT_TRUE(bytes == original) << "the copy is the installed uninstaller";
+  UniqueFile copyFile(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(copyFile);
+  std::string bytes(original.size() + 1, '\0');
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(copyFile.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
+  bytes.resize(read);
+  EXPECT_TRUE(bytes == original);
+  copyFile.reset();
 
   UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, running[0]));
   ASSERT_TRUE(process);

@@ -158,7 +158,7 @@ TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
       {"a /D given last, which has no effect", {L"/q", L"/D"}, L""},
       {"a log and a folder with spaces", {L"/log", L"C:\\a b\\run.log", L"/D", L"C:\\Program Files"},
        L"C:\\Program Files"},
-      {"the user's own /origin, which never counts", {L"/origin", L"1", L"2", L"/q"}, L""},
+      {"the user's own /origin, which never counts", {L"/q", L"/origin", L"1", L"2"}, L""},
   };
   for (const Case& c : cases) {
     // As the unelevated instance hands them on, then as the elevated one
@@ -179,6 +179,9 @@ TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
     EXPECT_EQ(ParseCommandLine(relocated).relocatedFrom, L"C:\\Games\\unins000.exe") << c.what;
     EXPECT_EQ(ParseCommandLine(relocated).firstInstance, 1234u) << c.what;
   }
+  // Internal arguments in front of the user's are never the user's: an
+  // instance started with them by hand does not hand them on.
+  EXPECT_EQ(UserArguments({L"/origin", L"1", L"2", L"/relocated", L"3", L"x", L"/q"}), std::vector<std::wstring>{L"/q"});
   // Only a whole identity counts; the user's own elsewhere is ignored.
   for (const std::vector<std::wstring>& bad :
        {std::vector<std::wstring>{L"x", L"/origin", L"1"}, {L"x", L"/origin", L"-1", L"2"},
