@@ -33,17 +33,25 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Corvane signature t
   -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1 || fail "openssl could not make a certificate"
 [ "$("$probe" "$work/setup.exe")" = none ] || fail "the unsigned installer is not seen as unsigned"
 
-# Offsets of the parts: P from its slot, then the configuration and the archive.
-read -r config_at archive_at < <(python3 - "$work/setup.exe" <<'PY'
+# Offsets of a byte in each part: in the configuration text (a key's name:
+# the text still parses), in the archive, and in the image's resources (read
+# only after the check, so the changed program still runs to refuse itself).
+read -r config_at archive_at image_at < <(python3 - "$work/setup.exe" <<'PY'
 import struct, sys
 b = open(sys.argv[1], 'rb').read()
 pe = struct.unpack('<I', b[0x3C:0x40])[0]
 p = struct.unpack('<I', b[pe - 4:pe])[0]
 n = struct.unpack('<I', b[p:p + 4])[0]
-print(p + 4 + 5, p + 8 + n + 40)
+sections = struct.unpack('<H', b[pe + 6:pe + 8])[0]
+table = pe + 24 + struct.unpack('<H', b[pe + 20:pe + 22])[0]
+for i in range(sections):
+    entry = table + 40 * i
+    if b[entry:entry + 5] == b'.rsrc':
+        size, offset = struct.unpack('<II', b[entry + 16:entry + 24])
+        rsrc = offset + size // 2
+print(p + 4 + 5, p + 8 + n + 40, rsrc)
 PY
 )
-image_at=4096  # inside the first section: the program's code
 alter() { # file offset out
   python3 - "$1" "$2" "$3" <<'PY'
 import sys
