@@ -48,21 +48,6 @@ bool IsSidText(PSID sid, const wchar_t* text) {
 
 }  // namespace
 
-namespace {
-
-// Administrators, SYSTEM, the system's installer service, or the account
-// this program runs as.
-bool IsTrustedAccount(PSID sid) {
-  if (!sid || !IsValidSid(sid)) return false;
-  if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid)) return true;
-  // The service that owns the system's own folders.
-  if (IsSidText(sid, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")) return true;
-  const std::vector<BYTE> own = OwnAccount();
-  return !own.empty() && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
-}
-
-}  // namespace
-
 bool HasTrustedOwner(HANDLE object) {
   PSID ownerSid = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
@@ -71,14 +56,20 @@ bool HasTrustedOwner(HANDLE object) {
     return false;
   }
   UniqueHlocal descriptor(raw);
-  return IsTrustedAccount(ownerSid);
+  if (!ownerSid || !IsValidSid(ownerSid)) return false;
+  if (IsWellKnownSid(ownerSid, WinBuiltinAdministratorsSid) || IsWellKnownSid(ownerSid, WinLocalSystemSid)) return true;
+  // The service that owns the system's own folders.
+  if (IsSidText(ownerSid, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")) return true;
+  const std::vector<BYTE> own = OwnAccount();
+  return !own.empty() && EqualSid(ownerSid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
 }
 
-bool OnlyTrustedAccountsHaveAccess(HANDLE object) {
+bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object) {
+  PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
-  if (GetSecurityInfo(object, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &raw) !=
-      ERROR_SUCCESS) {
+  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                      nullptr, &dacl, nullptr, &raw) != ERROR_SUCCESS) {
     return false;
   }
   UniqueHlocal descriptor(raw);
@@ -88,8 +79,10 @@ bool OnlyTrustedAccountsHaveAccess(HANDLE object) {
     if (!GetAce(dacl, i, &entry)) return false;
     const auto* header = static_cast<const ACE_HEADER*>(entry);
     if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
-        !IsTrustedAccount(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart)) {
+        !(IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+          EqualSid(sid, owner))) {
       return false;
     }
   }

@@ -25,8 +25,9 @@ bool CreateFolderWithRights(const std::wstring& path, const wchar_t* sddl);
 bool HasTrustedOwner(HANDLE object);
 
 // True when the open file or folder's access list allows access to nobody
-// but those accounts: nobody else can add, replace or change what it holds.
-bool OnlyTrustedAccountsHaveAccess(HANDLE object);
+// but Administrators, SYSTEM and its owner: with a trusted owner
+// (HasTrustedOwner), nobody else can add, replace or change what it holds.
+bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object);
 
 // What lies at a path that an elevated program is about to use as a folder.
 enum class FolderTrust {

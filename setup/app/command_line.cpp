@@ -11,7 +11,7 @@ const wchar_t kOriginSwitch[] = L"/origin";
 bool ReadNumber(const std::wstring& text, unsigned long long limit, unsigned long long& value) {
   wchar_t* end = nullptr;
   value = wcstoull(text.c_str(), &end, 10);
-  return !text.empty() && text[0] != L'-' && end && *end == 0 && value <= limit;
+  return !text.empty() && end && *end == 0 && value <= limit;
 }
 }  // namespace
 
@@ -19,21 +19,17 @@ std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std
   return {kRelocatedSwitch, DecimalText(firstInstance), installedUninstaller};
 }
 
-std::vector<std::wstring> OriginArguments(const FileIdentity& origin) {
-  return {kOriginSwitch, DecimalText(origin.volume), DecimalText(origin.index)};
-}
-
-std::vector<std::wstring> UserArguments(const std::vector<std::wstring>& arguments) {
-  size_t first = 0;
-  while (first + 2 < arguments.size() &&
-         (arguments[first] == kOriginSwitch || arguments[first] == kRelocatedSwitch)) {
-    first += 3;
-  }
-  return std::vector<std::wstring>(arguments.begin() + first, arguments.end());
+std::wstring OriginParameters(const FileIdentity& origin) {
+  std::wstring text = L" /origin ";
+  text += DecimalText(origin.volume);
+  text += L' ';
+  text += DecimalText(origin.index);
+  return text;
 }
 
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
   CommandLineOptions options;
+  if (elements.empty()) options.firstUserElement = 0;
   for (size_t i = 0; i < elements.size(); ++i) {
     const std::wstring& element = elements[i];
     if (element == L"/q") {
@@ -47,6 +43,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
     } else if (element == L"/log" && i + 1 < elements.size()) {
       options.logFile = elements[++i];
     } else if (element == kRelocatedSwitch && i + 2 < elements.size()) {
+      if (i == options.firstUserElement) options.firstUserElement = i + 3;
       unsigned long long value = 0;
       if (ReadNumber(elements[i + 1], UINTPTR_MAX, value)) {
         options.firstInstance = static_cast<uintptr_t>(value);
@@ -54,6 +51,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements) {
       }
       i += 2;
     } else if (element == kOriginSwitch && i + 2 < elements.size()) {
+      if (i == options.firstUserElement) options.firstUserElement = i + 3;
       unsigned long long volume = 0, index = 0;
       if (!options.hasOrigin && ReadNumber(elements[i + 1], UINT32_MAX, volume) &&
           ReadNumber(elements[i + 2], UINT64_MAX, index)) {

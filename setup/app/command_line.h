@@ -27,17 +27,18 @@ struct CommandLineOptions {
   // from and held. The first "/origin" counts.
   bool hasOrigin = false;
   FileIdentity origin;
+  // Where the user's own elements start: after the program path and the
+  // internal arguments in front of them.
+  size_t firstUserElement = 1;
 };
 
 // The internal arguments come first, before the user's own, so that none of
 // the user's can take them as its value (a "/D" given last, for example).
 // The elements that tell the temporary copy where it comes from.
 std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller);
-// The elements that tell the elevated instance which file it must be.
-std::vector<std::wstring> OriginArguments(const FileIdentity& origin);
-// `arguments` (the elements after the program path) without the internal
-// ones in front: what the user gave, to be handed on as it was.
-std::vector<std::wstring> UserArguments(const std::vector<std::wstring>& arguments);
+// The parameters that tell the elevated instance which file it must be
+// (" /origin <volume serial> <file index>").
+std::wstring OriginParameters(const FileIdentity& origin);
 
 // Looks at every element, the program path included.
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements);

@@ -29,8 +29,8 @@ namespace {
 // Whether the run is quiet: "/q" among the arguments, or a package that
 // asks for a quiet run. Read early only for that; the package is read
 // again, and checked, after the relaunch.
-bool QuietRunAsked(const std::vector<std::wstring>& elements, HANDLE package) {
-  if (ParseCommandLine(elements).quiet) return true;
+bool QuietRunAsked(bool quietSwitch, HANDLE package) {
+  if (quietSwitch) return true;
   PackageSettings settings;
   Json::Value config;
   ReadPackage(package, settings, config);
@@ -47,19 +47,18 @@ bool QuietRunAsked(const std::vector<std::wstring>& elements, HANDLE package) {
 // work is over and how it went, otherwise with 0. A relaunch that cannot
 // start ends with the system's error code (1223 when the elevation prompt
 // was declined), never with the success code.
-[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, const std::vector<std::wstring>& elements,
+[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, bool quietSwitch,
                                          const std::vector<std::wstring>& arguments) {
   const UniqueFile held = OpenPackageHeld(program);
-  const bool quiet = QuietRunAsked(elements, held.get());
+  const bool quiet = QuietRunAsked(quietSwitch, held.get());
   FileIdentity origin;
   if (!held || !IdentityOf(held.get(), origin)) EndAfterFailedPackageCheck(quiet);
-  std::vector<std::wstring> all = OriginArguments(origin);
-  for (const std::wstring& argument : ArgumentsHandingOnRunLog(arguments)) all.push_back(argument);
+  const std::wstring parameters = OriginParameters(origin) + RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
   DWORD exitCode = 0;
   // An interactive run's log is the elevated instance's from its start: this
   // one waits without writing.
   LogStartOfInstance(L"runas", program, quiet);
-  const bool started = StartThroughShell(L"runas", program, RelaunchParameters(all), SW_SHOWNORMAL, true, &exitCode);
+  const bool started = StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, true, &exitCode);
   const DWORD error = started ? 0 : GetLastError();
   LogInstanceStarted(started, quiet);
   if (!started) EndRun(error != 0 ? error : ERROR_CANCELLED);
@@ -84,9 +83,8 @@ bool ReadOwnPackage(PreparedRun& run) {
   FileIdentity identity;
   if (*held) {
     // Read first, so that a package that asks for quiet fails quietly too.
-    if (!ReadPackage(held->get(), run.settings, run.config) || !IsRunningProgram(held->get()) ||
-        (run.options.hasOrigin && (!IdentityOf(held->get(), identity) || !(identity == run.options.origin))) ||
-        !HasNoSignatureOrAnIntactOne(held->get())) {
+    if (!ReadPackage(held->get(), run.settings, run.config) || !IsIntactRunningProgram(held->get()) ||
+        (run.options.hasOrigin && (!IdentityOf(held->get(), identity) || !(identity == run.options.origin)))) {
       return false;
     }
     if (run.settings.mode != 0) run.package = std::move(held);
@@ -125,13 +123,11 @@ void SettleInterruptedRunsAtStart(const PreparedRun& run) {
 PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
   PreparedRun run;
   run.ownPath = GetModulePath();
-  const std::vector<std::wstring> arguments =
-      UserArguments(std::vector<std::wstring>(elements.empty() ? elements.begin() : elements.begin() + 1,
-                                              elements.end()));
-
-  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, elements, arguments);
-
   run.options = ParseCommandLine(elements);
+  const std::vector<std::wstring> arguments(elements.begin() + run.options.firstUserElement, elements.end());
+
+  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, run.options.quiet, arguments);
+
   const bool packageRead = ReadOwnPackage(run);
   LogPackageCheck(packageRead, run.settings.mode);
   if (!packageRead) EndAfterFailedPackageCheck(run.settings.quiet);

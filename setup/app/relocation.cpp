@@ -40,34 +40,31 @@ UniqueFile NewAdministratorsFolder(std::wstring& path) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!parent || !ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnlySddl, SDDL_REVISION_1,
-                                                                       &descriptor, nullptr)) {
-    return UniqueFile();
-  }
-  UniqueHlocal descriptorOwner(descriptor);
-  RelativeOpen how;
-  how.access = DELETE | READ_CONTROL | FILE_TRAVERSE | FILE_ADD_FILE;
-  how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  how.disposition = kNtFileCreate;
-  how.options = kNtDirectoryFile | kNtDeleteOnClose;
-  how.security = descriptor;
-  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    const std::wstring name = L"ZanticGC-" + RandomHexText(16);
-    if (name.size() != 41) return UniqueFile();
-    UniqueFile folder = OpenRelative(parent.get(), name, how);
-    if (folder) {
-      path = temporary + name;
-      if (HasTrustedOwner(folder.get()) && OnlyTrustedAccountsHaveAccess(folder.get()) &&
-          SetHandleInformation(folder.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
-        return folder;
-      }
-      SetLastError(ERROR_ACCESS_DENIED);
-      return UniqueFile();
+  UniqueFile folder;
+  if (parent && ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnlySddl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr)) {
+    RelativeOpen how;
+    how.access = DELETE | READ_CONTROL | FILE_TRAVERSE | FILE_ADD_FILE;
+    how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    how.disposition = kNtFileCreate;
+    how.options = kNtDirectoryFile | kNtDeleteOnClose;
+    how.security = descriptor;
+    for (int attempt = 0; attempt < kFolderAttempts && !folder; ++attempt) {
+      const std::wstring random = RandomHexText(16);
+      if (random.empty()) break;
+      path = temporary + L"ZanticGC-" + random;
+      folder = OpenRelative(parent.get(), path.substr(temporary.size()), how);
+      if (!folder && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return UniqueFile();
+    LocalFree(descriptor);
   }
-  SetLastError(ERROR_ALREADY_EXISTS);
-  return UniqueFile();
+  // A folder that does not pass (its closing deletes it) ends the move with
+  // ERROR_CANNOT_MAKE when the system names no other error.
+  if (folder && !(HasTrustedOwner(folder.get()) && OnlyOwnerAndAdministratorsHaveAccess(folder.get()) &&
+                  SetHandleInformation(folder.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))) {
+    folder.reset();
+  }
+  return folder;
 }
 
 // Copies the installed uninstaller into a new file of the held folder,
@@ -83,30 +80,23 @@ UniqueFile WriteHeldCopy(const std::wstring& uninstaller, HANDLE folder, const s
   how.disposition = kNtFileCreate;
   how.options = kNtNonDirectoryFile;
   UniqueFile written = OpenRelative(folder, L"unins000.exe", how);
-  if (!source || !written) return UniqueFile();
-  FileIdentity identity;
-  bool complete = IdentityOf(written.get(), identity);
+  FileIdentity identity, heldIdentity;
+  bool complete = source && written && IdentityOf(written.get(), identity);
   std::string chunk(1 << 16, '\0');
   for (DWORD read = 1; complete && read > 0;) {
     DWORD done = 0;
     complete = ReadFile(source.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) &&
                WriteFile(written.get(), chunk.data(), read, &done, nullptr) && done == read;
   }
-  FILE_DISPOSITION_INFO remove = {TRUE};
-  if (!complete) {
-    const DWORD error = LastErrorOr(ERROR_WRITE_FAULT);
-    SetFileInformationByHandle(written.get(), FileDispositionInfo, &remove, sizeof remove);
-    SetLastError(error);
-    return UniqueFile();
-  }
+  // An incomplete copy is never started; it stays behind in its folder,
+  // which only administrators can change.
   written.reset();
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  UniqueFile held(CreateFileW(copy.c_str(), DELETE, FILE_SHARE_READ, &inherited, OPEN_EXISTING,
-                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  FileIdentity heldIdentity;
-  if (!held || !IdentityOf(held.get(), heldIdentity) || !(heldIdentity == identity)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return UniqueFile();
+  UniqueFile held;
+  if (complete) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    held.reset(CreateFileW(copy.c_str(), DELETE, FILE_SHARE_READ, &inherited, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (held && !(IdentityOf(held.get(), heldIdentity) && heldIdentity == identity)) held.reset();
   }
   return held;
 }

@@ -14,28 +14,22 @@
 
 #include "setup/package/authenticode.h"
 #include "setup/package/pe_image.h"
-#include "tests/setup/package/memory_file.h"
 
 namespace {
 
-class OpenSslHasher final : public authenticode::Hasher {
- public:
-  ~OpenSslHasher() { EVP_MD_CTX_free(context_); }
-  bool Start(authenticode::DigestAlgorithm algorithm) override {
-    const EVP_MD* kinds[] = {EVP_sha1(), EVP_sha256(), EVP_sha384(), EVP_sha512()};
-    return context_ && EVP_DigestInit_ex(context_, kinds[static_cast<int>(algorithm)], nullptr) == 1;
-  }
-  bool Add(const char* bytes, uint32_t count) override { return EVP_DigestUpdate(context_, bytes, count) == 1; }
-  std::string Finish() override {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context_, digest, &size) != 1) return {};
-    return std::string(reinterpret_cast<char*>(digest), size);
-  }
-
- private:
-  EVP_MD_CTX* context_ = EVP_MD_CTX_new();
-};
+// The digest of the check's ranges with OpenSSL; empty on failure.
+std::string OpenSslDigest(const std::string& file, const authenticode::SignatureCheck& check) {
+  const EVP_MD* kinds[] = {EVP_sha1(), EVP_sha256(), EVP_sha384(), EVP_sha512()};
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  bool ok = context && EVP_DigestInit_ex(context, kinds[static_cast<int>(check.expected.algorithm)], nullptr) == 1;
+  for (const pe::ByteRange& range : check.ranges)
+    ok = ok && EVP_DigestUpdate(context, file.data() + range.offset, range.size) == 1;
+  ok = ok && EVP_DigestFinal_ex(context, digest, &size) == 1;
+  EVP_MD_CTX_free(context);
+  return ok ? std::string(reinterpret_cast<char*>(digest), size) : std::string();
+}
 
 }  // namespace
 
@@ -44,12 +38,10 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return 2;
-  MemoryFile file(bytes);
-  OpenSslHasher hasher;
-  const auto result = authenticode::CheckSignature(bytes.size(), file, hasher);
-  std::printf("%s\n", result == authenticode::Signature::kNone     ? "none"
-                      : result == authenticode::Signature::kIntact ? "intact"
-                                                                   : "broken");
+  const auto check = authenticode::PlanSignatureCheck(bytes);
+  const bool intact =
+      check.state == authenticode::Signature::kCheck && OpenSslDigest(bytes, check) == check.expected.digest;
+  std::printf("%s\n", check.state == authenticode::Signature::kNone ? "none" : intact ? "intact" : "broken");
   if (const auto table = pe::FindCertificateTable(bytes)) {
     if (table->offset <= bytes.size()) {
       if (const auto found = authenticode::ReadSignedDigest(std::string_view(bytes).substr(table->offset))) {

@@ -83,15 +83,13 @@ class QuietRun : public testing::Test {
     return result.exitCode;
   }
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
-  // The installer run quietly with a log and `arguments` before the user's
-  // own; its exit code and its log.
-  DWORD RunLogged(const std::wstring& program, const std::vector<std::wstring>& arguments, std::string& log) {
+  // The installer run quietly with a log and `internal` parameters before
+  // the user's own; its exit code and its log.
+  DWORD RunLogged(const std::wstring& program, const std::wstring& internal, std::string& log) {
     const std::wstring logFile = temp.Join(L"run.log");
     DeleteFileW(logFile.c_str());
-    std::vector<std::wstring> all = arguments;
-    for (const std::wstring& argument : {std::wstring(L"/q"), std::wstring(L"/D"), base, std::wstring(L"/log"), logFile})
-      all.push_back(argument);
-    auto result = RunProcess(Quote(program) + RelaunchParameters(all), 120000);
+    auto result = RunProcess(Quote(program) + internal + RelaunchParameters({L"/q", L"/D", base, L"/log", logFile}),
+                             120000);
     EXPECT_TRUE(result.finished);
     log.clear();
     ReadFileBytes(logFile, log);
@@ -416,7 +414,7 @@ TEST_F(QuietRun, TheElevatedInstanceInstallsOnlyTheFileItsFirstInstanceHeld) {
   EXPECT_EQ(UserProgram({L"write", installer, L"planted"}), 5u);
 
   std::string log;
-  EXPECT_EQ(RunLogged(installer, OriginArguments(origin), log), 0u);
+  EXPECT_EQ(RunLogged(installer, OriginParameters(origin), log), 0u);
   EXPECT_NE(log.find("package check: passed: an installer"), std::string::npos) << log;
   std::string installed;
   EXPECT_TRUE(ReadFileBytes(At(L"ZanticGC.exe"), installed));
@@ -425,7 +423,7 @@ TEST_F(QuietRun, TheElevatedInstanceInstallsOnlyTheFileItsFirstInstanceHeld) {
   RemoveTree(base);
 
   // Another file's identity: the package check fails, nothing is installed.
-  EXPECT_EQ(RunLogged(installer, OriginArguments(FileIdentity{origin.volume, origin.index + 1}), log), 0u);
+  EXPECT_EQ(RunLogged(installer, OriginParameters(FileIdentity{origin.volume, origin.index + 1}), log), 0u);
   EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
   EXPECT_FALSE(PathExists(base));
 
@@ -433,7 +431,7 @@ TEST_F(QuietRun, TheElevatedInstanceInstallsOnlyTheFileItsFirstInstanceHeld) {
   // swaps the file: the elevated instance refuses what now lies there.
   held.reset();
   ASSERT_EQ(UserProgram({L"move", other, installer}), 0u);
-  EXPECT_EQ(RunLogged(installer, OriginArguments(origin), log), 0u);
+  EXPECT_EQ(RunLogged(installer, OriginParameters(origin), log), 0u);
   EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
   EXPECT_FALSE(PathExists(base));
   EXPECT_TRUE(stats.Paths().size() == 1u) << "only the first install reports";
@@ -449,11 +447,11 @@ TEST_F(QuietRun, EveryInstallerModeIsHeldAndChecked) {
     UniqueFile other(CreateFileW(installer.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(other);
-    EXPECT_EQ(RunLogged(installer, {}, log), 0u);
+    EXPECT_EQ(RunLogged(installer, L"", log), 0u);
     EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
     EXPECT_FALSE(PathExists(base));
   }
-  EXPECT_EQ(RunLogged(installer, {}, log), 0u);
+  EXPECT_EQ(RunLogged(installer, L"", log), 0u);
   EXPECT_NE(log.find("package check: passed: an installer"), std::string::npos) << log;
   EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
 }

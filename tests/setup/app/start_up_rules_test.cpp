@@ -163,14 +163,13 @@ TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
   for (const Case& c : cases) {
     // As the unelevated instance hands them on, then as the elevated one
     // reads them: its identity, and the user's arguments as they were.
-    std::vector<std::wstring> arguments = OriginArguments(origin);
-    arguments.insert(arguments.end(), c.user.begin(), c.user.end());
-    std::vector<std::wstring> elements = SplitAsNewInstance(RelaunchParameters(arguments));
+    std::vector<std::wstring> elements = SplitAsNewInstance(OriginParameters(origin) + RelaunchParameters(c.user));
     elements.insert(elements.begin(), L"C:\\setup.exe");
     const CommandLineOptions options = ParseCommandLine(elements);
     EXPECT_TRUE(options.hasOrigin) << c.what;
     EXPECT_EQ(options.origin, origin) << c.what;
-    EXPECT_EQ(UserArguments(std::vector<std::wstring>(elements.begin() + 1, elements.end())), c.user) << c.what;
+    EXPECT_EQ(std::vector<std::wstring>(elements.begin() + options.firstUserElement, elements.end()), c.user)
+        << c.what;
     EXPECT_EQ(options.folderArgument, c.folder) << c.what;
     // The uninstaller's temporary copy: the same for its relocation.
     std::vector<std::wstring> relocated = RelocationArguments(1234, L"C:\\Games\\unins000.exe");
@@ -181,7 +180,10 @@ TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
   }
   // Internal arguments in front of the user's are never the user's: an
   // instance started with them by hand does not hand them on.
-  EXPECT_EQ(UserArguments({L"/origin", L"1", L"2", L"/relocated", L"3", L"x", L"/q"}), std::vector<std::wstring>{L"/q"});
+  EXPECT_EQ(ParseCommandLine({L"x", L"/origin", L"1", L"2", L"/relocated", L"3", L"x", L"/q"}).firstUserElement, 7u);
+  EXPECT_EQ(ParseCommandLine({L"x", L"/q", L"/origin", L"1", L"2"}).firstUserElement, 1u);
+  EXPECT_EQ(ParseCommandLine({L"x"}).firstUserElement, 1u);
+  EXPECT_EQ(ParseCommandLine({}).firstUserElement, 0u);
   // Only a whole identity counts; the user's own elsewhere is ignored.
   for (const std::vector<std::wstring>& bad :
        {std::vector<std::wstring>{L"x", L"/origin", L"1"}, {L"x", L"/origin", L"-1", L"2"},

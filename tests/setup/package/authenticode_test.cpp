@@ -8,7 +8,6 @@
 #include "setup/package/authenticode.h"
 #include "setup/package/payload_format.h"
 #include "setup/package/pe_image.h"
-#include "tests/setup/package/memory_file.h"
 #include "tests/setup/package/pe_test_image.h"
 
 namespace {
@@ -58,22 +57,12 @@ std::string CertificateTable(const std::string& algorithmOid, const std::string&
 // Keeps what it is given; its "digest" is a fixed text of the algorithm's
 // size, so that a table naming that text is intact exactly when the bytes
 // given were the right ones (checked apart).
-class RecordingHasher final : public authenticode::Hasher {
- public:
-  bool Start(DigestAlgorithm algorithm) override {
-    algorithm_ = algorithm;
-    return true;
-  }
-  bool Add(const char* bytes, uint32_t count) override {
-    seen.append(bytes, count);
-    return true;
-  }
-  std::string Finish() override { return std::string(algorithm_ == DigestAlgorithm::kSha1 ? 20 : 32, 'd'); }
-  std::string seen;
-
- private:
-  DigestAlgorithm algorithm_ = DigestAlgorithm::kSha256;
-};
+// The bytes a check hashes, one range after the other.
+std::string DigestedBytes(const std::string& file, const authenticode::SignatureCheck& check) {
+  std::string bytes;
+  for (const pe::ByteRange& range : check.ranges) bytes += file.substr(range.offset, range.size);
+  return bytes;
+}
 
 // An installer of the hand-made stub, signed: checksum set, the table after
 // the payload, padded to 8 bytes as signing tools do.
@@ -91,22 +80,25 @@ TEST(Authenticode, TheDigestCoversTheFileUpToTheTableWithoutChecksumAndEntry) {
     SCOPED_TRACE(plus ? "PE32+" : "PE32");
     const std::string table = CertificateTable(kSha256Oid, std::string(32, 'd'));
     const std::string file = SignedInstaller(plus, table);
-    MemoryFile source(file);
-    RecordingHasher hasher;
-    EXPECT_EQ(authenticode::CheckSignature(file.size(), source, hasher), Signature::kIntact);
+    const auto check = authenticode::PlanSignatureCheck(file);
+    EXPECT_EQ(check.state, Signature::kCheck);
+    EXPECT_EQ(check.expected.digest, std::string(32, 'd'));
     const size_t checksum = 0x84 + 20 + 64, entry = SecurityEntry(plus);
     const std::string expected = file.substr(0, checksum) + file.substr(checksum + 4, entry - checksum - 4) +
                                  file.substr(entry + 8, file.size() - table.size() - entry - 8);
-    EXPECT_EQ(hasher.seen, expected);
+    EXPECT_EQ(DigestedBytes(file, check), expected);
   }
 }
 
 TEST(Authenticode, ReadsTheSignedDigestOfEachAlgorithm) {
-  const auto sha256 = authenticode::ReadSignedDigest(CertificateTable(kSha256Oid, std::string(32, '\x11')));
+  // The digest lies in the table read: the tables live as long as the results.
+  const std::string sha256Table = CertificateTable(kSha256Oid, std::string(32, '\x11'));
+  const std::string sha1Table = CertificateTable(kSha1Oid, std::string(20, '\x22'));
+  const auto sha256 = authenticode::ReadSignedDigest(sha256Table);
   ASSERT_TRUE(sha256);
   EXPECT_EQ(sha256->algorithm, DigestAlgorithm::kSha256);
   EXPECT_EQ(sha256->digest, std::string(32, '\x11'));
-  const auto sha1 = authenticode::ReadSignedDigest(CertificateTable(kSha1Oid, std::string(20, '\x22')));
+  const auto sha1 = authenticode::ReadSignedDigest(sha1Table);
   ASSERT_TRUE(sha1);
   EXPECT_EQ(sha1->algorithm, DigestAlgorithm::kSha1);
   EXPECT_EQ(sha1->digest, std::string(20, '\x22'));
@@ -139,33 +131,23 @@ TEST(Authenticode, RefusesWhatItCannotCheck) {
   for (const Case& c : cases) {
     EXPECT_FALSE(authenticode::ReadSignedDigest(c.table)) << c.what;
     const std::string file = SignedInstaller(false, c.table.empty() ? std::string(8, '\0') : c.table);
-    MemoryFile source(file);
-    RecordingHasher hasher;
-    EXPECT_EQ(authenticode::CheckSignature(file.size(), source, hasher), Signature::kBroken) << c.what;
+    EXPECT_EQ(authenticode::PlanSignatureCheck(file).state, Signature::kBroken) << c.what;
   }
 }
 
-TEST(Authenticode, AnAlteredByteOrAMisplacedTableIsRefusedAndNoTableIsUnsigned) {
-  const std::string table = CertificateTable(kSha256Oid, std::string(32, 'd'));
-  const std::string file = SignedInstaller(false, table);
-  const auto check = [](const std::string& bytes) {
-    MemoryFile source(bytes);
-    RecordingHasher hasher;
-    const Signature result = authenticode::CheckSignature(bytes.size(), source, hasher);
-    return result;
-  };
-  // The recording hasher's digest does not change with the bytes: another
-  // digest in the table stands for bytes that no longer hash to it.
-  EXPECT_EQ(check(SignedInstaller(false, CertificateTable(kSha256Oid, std::string(32, 'e')))), Signature::kBroken);
-  EXPECT_EQ(check(file + "x"), Signature::kBroken) << "bytes after the table";
-  EXPECT_EQ(check(file.substr(0, file.size() - 1)), Signature::kBroken) << "the table cut short";
+TEST(Authenticode, AMisplacedTableIsRefusedAndNoTableIsUnsigned) {
+  const std::string file = SignedInstaller(false, CertificateTable(kSha256Oid, std::string(32, 'd')));
+  const auto state = [](const std::string& bytes) { return authenticode::PlanSignatureCheck(bytes).state; };
+  EXPECT_EQ(state(file), Signature::kCheck);
+  EXPECT_EQ(state(file + "x"), Signature::kBroken) << "bytes after the table";
+  EXPECT_EQ(state(file.substr(0, file.size() - 1)), Signature::kBroken) << "the table cut short";
   std::string overlapping = file;
   Put32(overlapping, SecurityEntry(false), 0x100);
   Put32(overlapping, SecurityEntry(false) + 4, static_cast<uint32_t>(file.size() - 0x100));
-  EXPECT_EQ(check(overlapping), Signature::kBroken) << "a table over the headers";
+  EXPECT_EQ(state(overlapping), Signature::kBroken) << "a table over the headers";
   const std::string unsignedInstaller = payload::BuildInstallerImage(Image(false, false), "{\"mode\":1}\n", "PK");
-  EXPECT_EQ(check(unsignedInstaller), Signature::kNone);
-  EXPECT_EQ(check("MZ"), Signature::kNone);
+  EXPECT_EQ(state(unsignedInstaller), Signature::kNone);
+  EXPECT_EQ(state("MZ"), Signature::kNone);
 }
 
 }  // namespace
