@@ -12,6 +12,8 @@ packages=(
   googletest cmake make g++ dpkg-dev python3 zip unzip
   # native (Linux) builds of the pure code: sanitizers, fuzzing, the host packer
   clang libclang-rt-14-dev libminizip-dev libjsoncpp-dev
+  # the reference hash functions of the signature check's native probe
+  libssl-dev
   # release engineering and the side-by-side benchmark
   nsis osslsigncode openssl hyperfine
 )

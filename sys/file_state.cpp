@@ -13,3 +13,11 @@ bool OpensForWriting(const std::wstring& path) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
       .valid();
 }
+
+bool IdentityOf(void* file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}

@@ -1,7 +1,20 @@
 #pragma once
 // What is at a path, asked without changing it.
 
+#include <cstdint>
 #include <string>
+
+// Which file an open handle is: its volume's serial number and its file
+// index. A name can be given to another file; this cannot while the file
+// exists.
+struct FileIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+// False when the handle's file information cannot be read. (The handle is
+// a Win32 HANDLE, kept as void* so that this header stays free of Windows.)
+bool IdentityOf(void* file, FileIdentity& identity);
 
 // True when a file or a folder is at `path`; false for an empty path.
 bool FileOrFolderExists(const std::wstring& path);

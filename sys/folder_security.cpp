@@ -174,6 +174,31 @@ bool HasTrustedOwner(HANDLE object) {
   return !own.empty() && EqualSid(ownerSid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
 }
 
+bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                      nullptr, &dacl, nullptr, &raw) != ERROR_SUCCESS) {
+    return false;
+  }
+  UniqueHlocal descriptor(raw);
+  if (!dacl) return false;  // no access list: everyone has full access
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(dacl, i, &entry)) return false;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
+        !(IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+          EqualSid(sid, owner))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 FolderTrust InspectFolder(const std::wstring& path) {
   UniqueFile handle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

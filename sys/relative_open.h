@@ -21,6 +21,7 @@ constexpr ULONG kNtFileOpenIf = 0x00000003;          // FILE_OPEN_IF
 constexpr ULONG kNtDirectoryFile = 0x00000001;       // FILE_DIRECTORY_FILE
 constexpr ULONG kNtNonDirectoryFile = 0x00000040;    // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kNtSynchronousIo = 0x00000020;       // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kNtDeleteOnClose = 0x00001000;       // FILE_DELETE_ON_CLOSE
 constexpr ULONG kNtOpenForBackup = 0x00004000;       // FILE_OPEN_FOR_BACKUP_INTENT
 constexpr ULONG kNtOpenReparsePoint = 0x00200000;    // FILE_OPEN_REPARSE_POINT
 

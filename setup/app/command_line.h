@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sys/argument_quoting.h"  // QuoteArgument: one argument as RelaunchParameters writes it
+#include "sys/file_state.h"
 
 // What the switches ask for. Each element is compared exactly
 // (case-sensitive); everything unknown is ignored.
@@ -22,10 +23,23 @@ struct CommandLineOptions {
   // instance's process and the path of the installed uninstaller.
   uintptr_t firstInstance = 0;
   std::wstring relocatedFrom;
+  // Given only to the elevated instance by the unelevated one that asked for
+  // it: "/origin <volume serial> <file index>", the file that instance ran
+  // from and held. The first "/origin" counts.
+  bool hasOrigin = false;
+  FileIdentity origin;
+  // Where the user's own elements start: after the program path and the
+  // internal arguments in front of them.
+  size_t firstUserElement = 1;
 };
 
+// The internal arguments come first, before the user's own, so that none of
+// the user's can take them as its value (a "/D" given last, for example).
 // The elements that tell the temporary copy where it comes from.
 std::vector<std::wstring> RelocationArguments(uintptr_t firstInstance, const std::wstring& installedUninstaller);
+// The parameters that tell the elevated instance which file it must be
+// (" /origin <volume serial> <file index>").
+std::wstring OriginParameters(const FileIdentity& origin);
 
 // Looks at every element, the program path included.
 CommandLineOptions ParseCommandLine(const std::vector<std::wstring>& elements);

@@ -12,54 +12,88 @@
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/path_compare.h"
 
 namespace {
 
-// A relaunching instance of a quiet run waits for the instance it started
-// and hands its exit code on, so that a script knows when the work is over
-// and how it went; an interactive one ends at once. A relaunch that cannot
+// The package check's failure: its message unless the run is known to be
+// quiet, then the end with 0.
+[[noreturn]] void EndAfterFailedPackageCheck(bool quiet) {
+  if (!quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
+  EndRun(0);
+}
+
+// Whether the run is quiet: "/q" among the arguments, or a package that
+// asks for a quiet run. Read early only for that; the package is read
+// again, and checked, after the relaunch.
+bool QuietRunAsked(bool quietSwitch, HANDLE package) {
+  if (quietSwitch) return true;
+  PackageSettings settings;
+  Json::Value config;
+  ReadPackage(package, settings, config);
+  return settings.quiet;
+}
+
+// The elevated instance reads its package from the file the user started,
+// which lies where the user's programs can write. This instance holds that
+// file from its start, shared for reading only, so that nobody writes,
+// renames or deletes it, and hands its identity on; it keeps the hold until
+// the elevated instance has ended, long after that instance has opened and
+// checked the file (see ReadOwnPackage). It then ends: after a quiet run
+// with the elevated instance's exit code, so that a script knows when the
+// work is over and how it went, otherwise with 0. A relaunch that cannot
 // start ends with the system's error code (1223 when the elevation prompt
 // was declined), never with the success code.
-[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, const std::wstring& parameters, bool quiet) {
+[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, bool quietSwitch,
+                                         const std::vector<std::wstring>& arguments) {
+  const UniqueFile held = OpenPackageHeld(program);
+  const bool quiet = QuietRunAsked(quietSwitch, held.get());
+  FileIdentity origin;
+  if (!held || !IdentityOf(held.get(), origin)) EndAfterFailedPackageCheck(quiet);
+  const std::wstring parameters = OriginParameters(origin) + RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
   DWORD exitCode = 0;
+  // An interactive run's log is the elevated instance's from its start: this
+  // one waits without writing.
   LogStartOfInstance(L"runas", program, quiet);
-  const bool started = StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, quiet, &exitCode);
+  const bool started = StartThroughShell(L"runas", program, parameters, SW_SHOWNORMAL, true, &exitCode);
   const DWORD error = started ? 0 : GetLastError();
   LogInstanceStarted(started, quiet);
   if (!started) EndRun(error != 0 ? error : ERROR_CANCELLED);
   EndRun(quiet ? exitCode : 0);
 }
 
-// Whether the elevated relaunch must wait: "/q" among the arguments, or a
-// package that asks for a quiet run. Read early only for that; the package
-// is read again, and checked, after the relaunch.
-bool QuietRunAsked(const std::vector<std::wstring>& elements, const std::wstring& ownPath) {
-  if (ParseCommandLine(elements).quiet) return true;
-  PackageSettings settings;
-  Json::Value config;
-  ReadPackage(ownPath, settings, config);
-  return settings.quiet;
-}
-
-// Reads the program's own package. An installer reads it through a handle
-// it keeps until it ends, after checking that the file is the program that
-// runs: the archive it installs later comes through the same handle. An
-// uninstaller's file cannot be held so (its temporary copy runs from a file
-// whose deletion is pending), and it installs nothing: it reads by path.
+// Reads the program's own package, through a handle of its own file
+// opened by the program's path and shared for reading only. An installer
+// (any mode but 0) keeps that handle until it ends, after checking that the
+// file is the program that runs and that a signature it carries still
+// matches it: the archive it installs later comes through the same handle.
+// An elevated instance started by an unelevated one must hold the very file
+// that instance held ("/origin"): the command line alone proves nothing,
+// since the user's programs may start an elevated instance with any
+// arguments, but no other file can have the identity of the file this
+// process was started from while this hold lasts, and nobody can write into
+// that file while it is held or runs. An uninstaller's temporary copy
+// cannot be held so (it runs from a file whose deletion is pending), and it
+// installs nothing: it reads by path.
 bool ReadOwnPackage(PreparedRun& run) {
   auto held = std::make_shared<UniqueFile>(OpenPackageHeld(run.ownPath));
+  FileIdentity identity;
   if (*held) {
-    if (!IsRunningProgram(held->get()) || !ReadPackage(held->get(), run.settings, run.config)) return false;
-    if (run.settings.mode == 1) run.package = std::move(held);
+    // Read first, so that a package that asks for quiet fails quietly too.
+    if (!ReadPackage(held->get(), run.settings, run.config) || !IsIntactRunningProgram(held->get()) ||
+        (run.options.hasOrigin && (!IdentityOf(held->get(), identity) || !(identity == run.options.origin)))) {
+      return false;
+    }
+    if (run.settings.mode != 0) run.package = std::move(held);
     return true;
   }
-  if (!ReadPackage(run.ownPath, run.settings, run.config)) return false;
+  if (!ReadPackage(run.ownPath, run.settings, run.config) || run.options.hasOrigin) return false;
   // An installer whose file another program holds open for writing is not
   // trusted to stay what it was.
-  return run.settings.mode != 1;
+  return run.settings.mode == 0;
 }
 
 // Runs that were ended half-way (killed, a power cut) are settled before
@@ -89,19 +123,14 @@ void SettleInterruptedRunsAtStart(const PreparedRun& run) {
 PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
   PreparedRun run;
   run.ownPath = GetModulePath();
-  const std::vector<std::wstring> arguments(elements.empty() ? elements.begin() : elements.begin() + 1,
-                                            elements.end());
-  const std::wstring parameters = RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
+  run.options = ParseCommandLine(elements);
+  const std::vector<std::wstring> arguments(elements.begin() + run.options.firstUserElement, elements.end());
 
-  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, parameters, QuietRunAsked(elements, run.ownPath));
+  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, run.options.quiet, arguments);
 
   const bool packageRead = ReadOwnPackage(run);
   LogPackageCheck(packageRead, run.settings.mode);
-  if (!packageRead) {
-    if (!run.settings.quiet) MessageBoxW(nullptr, kPackageCheckFailedMessage, nullptr, MB_ICONERROR);
-    EndRun(0);
-  }
-  run.options = ParseCommandLine(elements);
+  if (!packageRead) EndAfterFailedPackageCheck(run.settings.quiet);
   run.quiet = run.options.quiet || run.settings.quiet;
 
   // Windows keeps the file of a running program: the installed uninstaller

@@ -1,12 +1,16 @@
 #include "setup/app/relocation.h"
 
+#include <sddl.h>
+
 #include "setup/app/run_log_switch.h"
 #include "setup/engine/run_log_file.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/package/install_paths.h"
+#include "setup/package/package_reader.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
 #include "sys/known_folders.h"
+#include "sys/relative_open.h"
 #include "sys/unique_handle.h"
 
 namespace {
@@ -18,18 +22,83 @@ constexpr DWORD kFirstInstanceEndWait = 10000;
 constexpr int kDeleteAttempts = 100;
 constexpr DWORD kDeletePause = 50;
 
-// A new folder that only administrators can change; empty when none could
-// be made (the error code is then the thread's last error).
-std::wstring NewAdministratorsFolder() {
-  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    const std::wstring name = RandomHexText(16);
-    if (name.empty()) return L"";
-    const std::wstring folder = GetTempFolder() + L"ZanticGC-" + name;
-    if (CreateFolderWithRights(folder, kAdministratorsOnlySddl)) return folder;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return L"";
+DWORD LastErrorOr(DWORD fallback) {
+  const DWORD error = GetLastError();
+  return error != 0 ? error : fallback;
+}
+
+// A new folder "ZanticGC-<32 random hex digits>" of the temporary folder,
+// made and opened in one step (never one that was there: a folder or a
+// link someone planted at the name fails the creation), for Administrators
+// and SYSTEM only and checked so on the handle; held without delete sharing,
+// so that nobody renames it, and deleted when its last handle closes.
+// Invalid when none could be made (the error code is then the thread's last
+// error); `path` is its full path.
+UniqueFile NewAdministratorsFolder(std::wstring& path) {
+  const std::wstring temporary = GetTempFolder();
+  UniqueFile parent(CreateFileW(temporary.c_str(), FILE_TRAVERSE | FILE_ADD_SUBDIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  UniqueFile folder;
+  if (parent && ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnlySddl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr)) {
+    RelativeOpen how;
+    how.access = DELETE | READ_CONTROL | FILE_TRAVERSE | FILE_ADD_FILE;
+    how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    how.disposition = kNtFileCreate;
+    how.options = kNtDirectoryFile | kNtDeleteOnClose;
+    how.security = descriptor;
+    for (int attempt = 0; attempt < kFolderAttempts && !folder; ++attempt) {
+      const std::wstring random = RandomHexText(16);
+      if (random.empty()) break;
+      path = temporary + L"ZanticGC-" + random;
+      folder = OpenRelative(parent.get(), path.substr(temporary.size()), how);
+      if (!folder && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    LocalFree(descriptor);
   }
-  SetLastError(ERROR_ALREADY_EXISTS);
-  return L"";
+  // A folder that does not pass (its closing deletes it) ends the move with
+  // ERROR_CANNOT_MAKE when the system names no other error.
+  if (folder && !(HasTrustedOwner(folder.get()) && OnlyOwnerAndAdministratorsHaveAccess(folder.get()) &&
+                  SetHandleInformation(folder.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))) {
+    folder.reset();
+  }
+  return folder;
+}
+
+// Copies the installed uninstaller into a new file of the held folder,
+// through handles only, and returns the copy as it will be started: opened
+// by its full path (the path the copy is started by), held without write
+// or delete sharing, deleted when its last handle closes, inheritable, and
+// checked to be the very file written. Invalid on failure.
+UniqueFile WriteHeldCopy(const std::wstring& uninstaller, HANDLE folder, const std::wstring& copy) {
+  UniqueFile source = OpenPackageHeld(uninstaller);
+  RelativeOpen how;
+  how.access = GENERIC_WRITE | DELETE;
+  how.share = FILE_SHARE_READ;
+  how.disposition = kNtFileCreate;
+  how.options = kNtNonDirectoryFile;
+  UniqueFile written = OpenRelative(folder, L"unins000.exe", how);
+  FileIdentity identity, heldIdentity;
+  bool complete = source && written && IdentityOf(written.get(), identity);
+  std::string chunk(1 << 16, '\0');
+  for (DWORD read = 1; complete && read > 0;) {
+    DWORD done = 0;
+    complete = ReadFile(source.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) &&
+               WriteFile(written.get(), chunk.data(), read, &done, nullptr) && done == read;
+  }
+  // An incomplete copy is never started; it stays behind in its folder,
+  // which only administrators can change.
+  written.reset();
+  UniqueFile held;
+  if (complete) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    held.reset(CreateFileW(copy.c_str(), DELETE, FILE_SHARE_READ, &inherited, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (held && !(IdentityOf(held.get(), heldIdentity) && heldIdentity == identity)) held.reset();
+  }
+  return held;
 }
 
 // The folders of earlier copies go with their copies' handles where the
@@ -45,37 +114,19 @@ void RemoveEmptyEarlierFolders() {
   } while (FindNextFileW(search.get(), &found));
 }
 
-DWORD LastErrorOr(DWORD fallback) {
-  const DWORD error = GetLastError();
-  return error != 0 ? error : fallback;
-}
-
 }  // namespace
 
 DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<std::wstring>& arguments, bool wait) {
   RemoveEmptyEarlierFolders();
-  const std::wstring folder = NewAdministratorsFolder();
-  if (folder.empty()) return LastErrorOr(ERROR_CANNOT_MAKE);
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  std::wstring folder;
   // Without delete sharing: nobody renames the folder, or replaces the copy,
   // while these handles are open; the copy inherits them, so that lasts as
   // long as it runs, and their closing deletes both.
-  UniqueFile heldFolder(CreateFileW(folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (!heldFolder) {
-    const DWORD error = LastErrorOr(ERROR_ACCESS_DENIED);
-    RemoveDirectoryW(folder.c_str());
-    return error;
-  }
+  UniqueFile heldFolder = NewAdministratorsFolder(folder);
+  if (!heldFolder) return LastErrorOr(ERROR_CANNOT_MAKE);
   const std::wstring copy = folder + L"\\unins000.exe";
-  if (!CopyFileW(uninstaller.c_str(), copy.c_str(), TRUE)) return LastErrorOr(ERROR_WRITE_FAULT);
-  UniqueFile heldCopy(CreateFileW(copy.c_str(), DELETE, FILE_SHARE_READ, &inherited, OPEN_EXISTING,
-                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (!heldCopy) {
-    const DWORD error = LastErrorOr(ERROR_ACCESS_DENIED);
-    DeleteFileW(copy.c_str());
-    return error;
-  }
+  UniqueFile heldCopy = WriteHeldCopy(uninstaller, heldFolder.get(), copy);
+  if (!heldCopy) return LastErrorOr(ERROR_WRITE_FAULT);
 
   // The copy ends this instance with its result (see HandOverToFirstInstance).
   HANDLE self = nullptr;
@@ -84,9 +135,8 @@ DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<st
     return LastErrorOr(ERROR_ACCESS_DENIED);
   }
   UniqueHandle selfForCopy(self);
-  std::vector<std::wstring> all = arguments;
-  for (std::wstring& element : RelocationArguments(reinterpret_cast<uintptr_t>(self), uninstaller))
-    all.push_back(std::move(element));
+  std::vector<std::wstring> all = RelocationArguments(reinterpret_cast<uintptr_t>(self), uninstaller);
+  for (const std::wstring& argument : arguments) all.push_back(argument);
   std::wstring commandLine = QuoteArgument(copy) + RelaunchParameters(all);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

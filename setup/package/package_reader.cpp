@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include <new>
 
+#include "setup/package/authenticode.h"
 #include "setup/package/pe_image.h"
 #include "sys/json_text.h"
 #include "sys/unique_handle.h"
@@ -120,16 +123,51 @@ bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Valu
 
 UniqueFile OpenPackageHeld(const std::wstring& path) { return OpenForReading(path, Hold::kContentsAndName); }
 
-bool IsRunningProgram(HANDLE file) {
+namespace {
+
+// Whether `ranges` of `file` hash to `expected`, with the system's hash
+// functions (CryptoAPI, in advapi32 that the program links anyway).
+bool DigestMatches(const authenticode::SignatureCheck& check, const char* file) {
+  // CALG_SHA_256, CALG_SHA_384 and CALG_SHA_512 follow one another.
+  const int kind = static_cast<int>(check.expected.algorithm);
+  const ALG_ID id = kind == 0 ? CALG_SHA1 : CALG_SHA_256 + kind - 1;
+  HCRYPTPROV provider = 0;
+  HCRYPTHASH hash = 0;
+  BYTE digest[64];
+  DWORD size = sizeof digest;
+  bool matches = CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+                 CryptCreateHash(provider, id, 0, 0, &hash);
+  for (const pe::ByteRange& range : check.ranges) {
+    matches = matches && CryptHashData(hash, reinterpret_cast<const BYTE*>(file + range.offset),
+                                       static_cast<DWORD>(range.size), 0);
+  }
+  matches = matches && CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) &&
+            check.expected.digest == std::string_view(reinterpret_cast<const char*>(digest), size);
+  if (hash) CryptDestroyHash(hash);
+  if (provider) CryptReleaseContext(provider, 0);
+  return matches;
+}
+
+}  // namespace
+
+bool IsIntactRunningProgram(HANDLE file) {
   const auto* loaded = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
-  if (!loaded) return false;
+  LARGE_INTEGER size;
+  UniqueHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!loaded || !GetFileSizeEx(file, &size) || !mapping) return false;
+  // A view of the whole file: one that does not fit in the address space
+  // is not made.
+  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  if (!view) return false;
+  const std::string_view bytes(static_cast<const char*>(view), static_cast<size_t>(size.QuadPart));
+  const auto check = authenticode::PlanSignatureCheck(bytes);
   // The headers of both, up to the page the system maps them in.
-  constexpr uint32_t kHeadersRoom = 4096;
-  std::string head(kHeadersRoom, '\0');
-  DWORD done = 0;
-  if (!SeekTo(file, 0) || !ReadFile(file, head.data(), kHeadersRoom, &done, nullptr)) return false;
-  head.resize(done);
-  return pe::SameProgramHeaders(head, std::string_view(loaded, kHeadersRoom));
+  const bool good = pe::SameProgramHeaders(bytes.substr(0, pe::kHeadersRoom),
+                                           std::string_view(loaded, pe::kHeadersRoom)) &&
+                    (check.state == authenticode::Signature::kNone ||
+                     (check.state == authenticode::Signature::kCheck && DigestMatches(check, bytes.data())));
+  UnmapViewOfFile(view);
+  return good;
 }
 
 uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {

@@ -25,8 +25,11 @@ bool ReadPackage(const std::wstring& path, PackageSettings& settings, Json::Valu
 UniqueFile OpenPackageHeld(const std::wstring& path);
 
 // True when the file is the program that runs in this process (its headers
-// are those the system loaded), not another file put in its place.
-bool IsRunningProgram(HANDLE file);
+// are those the system loaded), not another file put in its place, and
+// carries no Authenticode signature or one whose signed digest is the
+// digest of the file as it is now: a signed package changed after signing
+// is refused (authenticode.h).
+bool IsIntactRunningProgram(HANDLE file);
 
 // ReadPackage on an open package file.
 bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config);

@@ -101,6 +101,17 @@ std::optional<CertificateTable> FindCertificateTable(std::string_view image) {
   return table;
 }
 
+std::optional<DigestedRanges> FindDigestedRanges(std::string_view head, uint64_t fileSize) {
+  auto h = ReadHeaders(head);
+  auto table = FindCertificateTable(head);
+  if (!h || !table) return std::nullopt;
+  const uint64_t entry = h->directories + 8ull * kSecurityDirectory;
+  const uint64_t start = table->offset;
+  if (start + table->size != fileSize || start < entry + 8) return std::nullopt;
+  return DigestedRanges{{{0, h->checksum}, {h->checksum + 4, entry - h->checksum - 4}, {entry + 8, start - entry - 8}},
+                        *table};
+}
+
 bool SameProgramHeaders(std::string_view fileHead, std::string_view loadedHead) {
   const auto a = ReadHeaders(fileHead), b = ReadHeaders(loadedHead);
   if (!a || !b || a->optionalHeader != b->optionalHeader || a->sections != b->sections ||

@@ -15,6 +15,9 @@ namespace pe {
 constexpr uint32_t kDosHeaderSize = 64;
 constexpr uint32_t kLfanewOffset = 0x3C;
 
+// Room for the headers of an image: the first page, as the system maps them.
+constexpr uint32_t kHeadersRoom = 4096;
+
 // The little-endian 32-bit value at `bytes`.
 uint32_t ReadLe32(const char* bytes);
 
@@ -25,6 +28,22 @@ struct CertificateTable {
   uint32_t size = 0;
 };
 std::optional<CertificateTable> FindCertificateTable(std::string_view image);
+
+// The byte ranges of a signed file that its Authenticode digest covers: the
+// file up to its certificate table, without the header checksum and the
+// certificate table's directory entry. `head` holds the file's first bytes
+// (its headers). Empty when the file has no certificate table, or when the
+// table is not the file's last bytes or overlaps the headers: what such a
+// file's signature covers cannot be told.
+struct ByteRange {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+struct DigestedRanges {
+  ByteRange ranges[3];
+  CertificateTable table;
+};
+std::optional<DigestedRanges> FindDigestedRanges(std::string_view head, uint64_t fileSize);
 
 // Clears the security data directory entry and the header checksum when the
 // entry is set: used for a copy of a signed image's first bytes, which no

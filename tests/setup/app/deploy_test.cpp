@@ -225,10 +225,13 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
   const size_t copyStart = starting;
   ASSERT_LT(copyStart, lines.size());
   EXPECT_EQ(lines[copyStart].processId, writers[1]);
-  // The copy got the log as the full path the first instance writes to.
-  EXPECT_EQ(lines[copyStart].text.find("Corvane "), 0u);
-  EXPECT_NE(lines[copyStart].text.find("\"" + relocated + "\" \"/q\" \"/log\" \"" + Utf8(log) + "\""), std::string::npos)
-      << lines[copyStart].text;
+  // The copy got the log as the full path the first instance writes to,
+  // after the relocation's own arguments, which come first; every argument
+  // is logged in quotation marks.
+  const std::string& copyLine = lines[copyStart].text;
+  EXPECT_EQ(copyLine.find("Corvane "), 0u);
+  EXPECT_EQ(copyLine.find("\"" + relocated + "\" \"/relocated\" "), copyLine.find('"')) << copyLine;
+  EXPECT_NE(copyLine.find("\\unins000.exe\" \"/q\" \"/log\" \"" + Utf8(log) + "\""), std::string::npos) << copyLine;
   ExpectInOrder(lines,
                 {"package check: passed: an uninstaller", "quiet run: uninstall",
                  "uninstaller configuration of \"" + relocated + "\": installation folder \"" + u + "\"",

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <tlhelp32.h>
+
+#include "setup/app/command_line.h"
+#include "setup/package/package_reader.h"
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/base64.h"
+#include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
 #include "sys/reg_key.h"
@@ -25,6 +30,7 @@
 
 using namespace engine_testing;
 using testing_support::Quote;
+using testing_support::RemoveTree;
 using testing_support::ReadFileBytes;
 using testing_support::RunProcess;
 using testing_support::TempFolder;
@@ -40,6 +46,14 @@ std::string ConfigText() {
   return std::string("{\"channel\":30055,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
                      "\"ZanticGC.exe\",\"name\":\"") + kNameUtf8 + "\"}],\"taskbar\":[{\"file\":\"ZanticGC.exe\","
                      "\"name\":\"" + kNameUtf8 + "\"}]},\"theme\":\"default\"}\n";
+}
+
+// The same package asking for a quiet run (so that a failed package check
+// shows no message box either), with the given mode.
+std::string QuietConfigText(int mode) {
+  std::string config = ConfigText();
+  config.replace(config.find("\"mode\":1"), 8, "\"mode\":" + std::to_string(mode) + ",\"quiet\":true");
+  return config;
 }
 
 class QuietRun : public testing::Test {
@@ -70,6 +84,23 @@ class QuietRun : public testing::Test {
     return result.exitCode;
   }
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+  // The installer run quietly with a log and `internal` parameters before
+  // the user's own; its exit code and its log.
+  DWORD RunLogged(const std::wstring& program, const std::wstring& internal, std::string& log) {
+    const std::wstring logFile = temp.Join(L"run.log");
+    DeleteFileW(logFile.c_str());
+    auto result = RunProcess(Quote(program) + internal + RelaunchParameters({L"/q", L"/D", base, L"/log", logFile}),
+                             120000);
+    EXPECT_TRUE(result.finished);
+    log.clear();
+    ReadFileBytes(logFile, log);
+    return result.exitCode;
+  }
+  // Another program of the user doing `what` with the test helper: its exit
+  // code (0 when the system let it).
+  static DWORD UserProgram(const std::vector<std::wstring>& what) {
+    return RunProcess(Quote(TestHelperProgram()) + RelaunchParameters(what)).exitCode;
+  }
 };
 
 std::vector<ZipItem> SampleProduct() {
@@ -361,6 +392,129 @@ TEST_F(QuietRun, AReinstallIsNotUndoneByARemovalThatAnEarlierUninstallLeftForThe
   ASSERT_TRUE(MoveFileExW(elsewhere.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
   EXPECT_EQ(PendingRemovals(), L"\\??\\" + elsewhere + L"|");
+}
+
+// The elevated instance that an unelevated one starts: the unelevated one
+// holds its file from its start and hands on the file's identity
+// ("/origin"). Wine shows no limited token, so no real Corvane.exe takes the
+// unelevated part here: the test does what it does, with the same
+// functions, and starts the real Corvane.exe as the elevated instance.
+TEST_F(QuietRun, TheElevatedInstanceInstallsOnlyTheFileItsFirstInstanceHeld) {
+  StatsService stats;
+  const std::string config = QuietConfigText(1);
+  ASSERT_TRUE(WriteInstaller(installer, CorvaneProgram(), config, MakeZip(SampleProduct())));
+  // The same program with a payload of the user's choosing.
+  const std::wstring other = temp.Join(L"other.exe");
+  ASSERT_TRUE(WriteInstaller(other, CorvaneProgram(), config, MakeZip({{"ZanticGC.exe", "planted"}})));
+  UniqueFile held = OpenPackageHeld(installer);
+  FileIdentity origin;
+  ASSERT_TRUE(held && IdentityOf(held.get(), origin));
+  // While it is held, the user's programs can neither put another file in
+  // its place nor write into it.
+  EXPECT_EQ(UserProgram({L"move", other, installer}), 9u);
+  EXPECT_EQ(UserProgram({L"write", installer, L"planted"}), 5u);
+
+  std::string log;
+  EXPECT_EQ(RunLogged(installer, OriginParameters(origin), log), 0u);
+  EXPECT_NE(log.find("package check: passed: an installer"), std::string::npos) << log;
+  std::string installed;
+  EXPECT_TRUE(ReadFileBytes(At(L"ZanticGC.exe"), installed));
+  EXPECT_EQ(installed, "launcher");
+  RemoveInstallationTraces(kName);
+  RemoveTree(base);
+
+  // Another file's identity: the package check fails, nothing is installed.
+  EXPECT_EQ(RunLogged(installer, OriginParameters(FileIdentity{origin.volume, origin.index + 1}), log), 0u);
+  EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
+  EXPECT_FALSE(PathExists(base));
+
+  // Without the hold (the first instance ended early), the user's program
+  // swaps the file: the elevated instance refuses what now lies there.
+  held.reset();
+  ASSERT_EQ(UserProgram({L"move", other, installer}), 0u);
+  EXPECT_EQ(RunLogged(installer, OriginParameters(origin), log), 0u);
+  EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
+  EXPECT_FALSE(PathExists(base));
+  EXPECT_TRUE(stats.Paths().size() == 1u) << "only the first install reports";
+}
+
+TEST_F(QuietRun, EveryInstallerModeIsHeldAndChecked) {
+  StatsService stats;
+  ASSERT_TRUE(WriteInstaller(installer, CorvaneProgram(), QuietConfigText(2), MakeZip(SampleProduct())));
+  std::string log;
+  {
+    // Another program holds the file so that it could rename or delete it
+    // meanwhile: an installer of any mode does not trust it.
+    UniqueFile other(CreateFileW(installer.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(RunLogged(installer, L"", log), 0u);
+    EXPECT_NE(log.find("package check: failed"), std::string::npos) << log;
+    EXPECT_FALSE(PathExists(base));
+  }
+  EXPECT_EQ(RunLogged(installer, L"", log), 0u);
+  EXPECT_NE(log.find("package check: passed: an installer"), std::string::npos) << log;
+  EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
+}
+
+// The processes whose program file is `path`.
+std::vector<DWORD> ProcessesOf(const std::wstring& path) {
+  std::vector<DWORD> found;
+  UniqueFile processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(processes.get(), &entry); more; more = Process32NextW(processes.get(), &entry)) {
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    wchar_t image[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    if (process && QueryFullProcessImageNameW(process.get(), 0, image, &size) && lstrcmpiW(image, path.c_str()) == 0)
+      found.push_back(entry.th32ProcessID);
+  }
+  return found;
+}
+
+TEST_F(QuietRun, TheUninstallersTemporaryCopyCannotBeSwappedWhileItRuns) {
+  StatsService stats;
+  ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+  // Without "/q" the copy shows its pages and waits; the first instance
+  // ends once the copy has started.
+  auto first = RunProcess(Quote(At(L"unins000.exe")), 60000);
+  ASSERT_TRUE(first.finished);
+  EXPECT_EQ(first.exitCode, 0u);
+  const std::vector<std::wstring> copies = RelocationLeftovers(0);
+  ASSERT_EQ(copies.size(), 1u);
+  const std::wstring copyFolder = GetTempFolder() + copies[0];
+  const std::wstring copy = copyFolder + L"\\unins000.exe";
+  const std::vector<DWORD> running = ProcessesOf(copy);
+  ASSERT_EQ(running.size(), 1u) << Utf8(copy);
+
+  // The user's programs: another program in the copy's place, the folder
+  // renamed (and another put at its name), a write into the copy.
+  const std::wstring planted = temp.Join(L"planted.exe");
+  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), planted.c_str(), FALSE));
+  EXPECT_EQ(UserProgram({L"move", planted, copy}), 9u);
+  EXPECT_EQ(UserProgram({L"move", copyFolder, copyFolder + L"-moved"}), 9u);
+  EXPECT_EQ(UserProgram({L"write", copy, L"planted"}), 5u);
+  EXPECT_FALSE(PathExists(copyFolder + L"-moved"));
+  // The copy is the installed uninstaller (read beside the copy's holds).
+  std::string original;
+  ASSERT_TRUE(ReadFileBytes(At(L"unins000.exe"), original));
+  UniqueFile copyFile(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(copyFile);
+  std::string bytes(original.size() + 1, '\0');
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(copyFile.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
+  bytes.resize(read);
+  EXPECT_TRUE(bytes == original);
+  copyFile.reset();
+
+  UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, running[0]));
+  ASSERT_TRUE(process);
+  TerminateProcess(process.get(), 0);
+  WaitForSingleObject(process.get(), 30000);
+  EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
+  EXPECT_TRUE(PathExists(At(L"ZanticGC.exe"))) << "nothing was uninstalled";
 }
 
 }  // namespace

@@ -147,6 +147,51 @@ TEST(RelaunchParameters, EveryArgumentComesBackUnchanged) {
   }
 }
 
+TEST(CommandLine, InternalArgumentsComeFirstAndTheUsersPassOnUnchanged) {
+  const FileIdentity origin{0xDEADBEEFu, 0x0123456789ABCDEFull};
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> user;
+    std::wstring folder;
+  } cases[] = {
+      {"none", {}, L""},
+      {"a /D given last, which has no effect", {L"/q", L"/D"}, L""},
+      {"a log and a folder with spaces", {L"/log", L"C:\\a b\\run.log", L"/D", L"C:\\Program Files"},
+       L"C:\\Program Files"},
+      {"the user's own /origin, which never counts", {L"/q", L"/origin", L"1", L"2"}, L""},
+  };
+  for (const Case& c : cases) {
+    // As the unelevated instance hands them on, then as the elevated one
+    // reads them: its identity, and the user's arguments as they were.
+    std::vector<std::wstring> elements = SplitAsNewInstance(OriginParameters(origin) + RelaunchParameters(c.user));
+    elements.insert(elements.begin(), L"C:\\setup.exe");
+    const CommandLineOptions options = ParseCommandLine(elements);
+    EXPECT_TRUE(options.hasOrigin) << c.what;
+    EXPECT_EQ(options.origin, origin) << c.what;
+    EXPECT_EQ(std::vector<std::wstring>(elements.begin() + options.firstUserElement, elements.end()), c.user)
+        << c.what;
+    EXPECT_EQ(options.folderArgument, c.folder) << c.what;
+    // The uninstaller's temporary copy: the same for its relocation.
+    std::vector<std::wstring> relocated = RelocationArguments(1234, L"C:\\Games\\unins000.exe");
+    relocated.insert(relocated.end(), c.user.begin(), c.user.end());
+    relocated.insert(relocated.begin(), L"C:\\Temp\\unins000.exe");
+    EXPECT_EQ(ParseCommandLine(relocated).relocatedFrom, L"C:\\Games\\unins000.exe") << c.what;
+    EXPECT_EQ(ParseCommandLine(relocated).firstInstance, 1234u) << c.what;
+  }
+  // Internal arguments in front of the user's are never the user's: an
+  // instance started with them by hand does not hand them on.
+  EXPECT_EQ(ParseCommandLine({L"x", L"/origin", L"1", L"2", L"/relocated", L"3", L"x", L"/q"}).firstUserElement, 7u);
+  EXPECT_EQ(ParseCommandLine({L"x", L"/q", L"/origin", L"1", L"2"}).firstUserElement, 1u);
+  EXPECT_EQ(ParseCommandLine({L"x"}).firstUserElement, 1u);
+  EXPECT_EQ(ParseCommandLine({}).firstUserElement, 0u);
+  // Only a whole identity counts; the user's own elsewhere is ignored.
+  for (const std::vector<std::wstring>& bad :
+       {std::vector<std::wstring>{L"x", L"/origin", L"1"}, {L"x", L"/origin", L"-1", L"2"},
+        {L"x", L"/origin", L"4294967296", L"2"}, {L"x", L"/origin", L"1", L"2x"}, {L"x", L"/D", L"/origin", L"1", L"2"}}) {
+    EXPECT_FALSE(ParseCommandLine(bad).hasOrigin) << Utf8(bad[2]);
+  }
+}
+
 TEST(LaunchPath, SwitchesAfterABlankAreParameters) {
   struct Case {
     const wchar_t* path;

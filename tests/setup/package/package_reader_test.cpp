@@ -236,7 +236,7 @@ TEST(ArchiveLocator, AHeldPackageIsReadThroughItsHandleAndCannotBeSwapped) {
     EXPECT_EQ(bytes, "FIRST");
   }
   // A test program's file is no package, and it is not the program running.
-  EXPECT_FALSE(IsRunningProgram(held.get()));
+  EXPECT_FALSE(IsIntactRunningProgram(held.get()));
 }
 
 TEST(ArchiveLocator, TheRunningProgramsOwnFileIsRecognised) {
@@ -244,7 +244,7 @@ TEST(ArchiveLocator, TheRunningProgramsOwnFileIsRecognised) {
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH * 2), 0u);
   UniqueFile own(CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(own);
-  EXPECT_TRUE(IsRunningProgram(own.get()));
+  EXPECT_TRUE(IsIntactRunningProgram(own.get()));
 }
 
 TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {

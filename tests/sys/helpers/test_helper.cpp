@@ -5,6 +5,10 @@
 //     exit code 7 when it ends on its own.
 //   test_helper write <file> <words...>
 //     writes the words, separated by blanks, to the file and ends with 0.
+//   test_helper move <from> <to>
+//     puts the file or folder <from> in the place of <to> (MoveFileExW,
+//     replacing), as another program of the user would; 0, or 9 when the
+//     system refuses.
 //   test_helper parent <file>
 //     writes the id of the process it was started as a child of to the file.
 //   test_helper shell <parent id> <event name>
@@ -118,6 +122,8 @@ int RecordArguments(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 4 && std::wcscmp(argv[1], L"wait") == 0) return WaitUntilEnded(argc, argv);
   if (argc >= 3 && std::wcscmp(argv[1], L"write") == 0) return WriteWords(argc, argv);
+  if (argc >= 4 && std::wcscmp(argv[1], L"move") == 0)
+    return MoveFileExW(argv[2], argv[3], MOVEFILE_REPLACE_EXISTING) ? 0 : 9;
   if (argc >= 3 && std::wcscmp(argv[1], L"parent") == 0) return WriteParentId(argv[2]);
   if (argc >= 4 && std::wcscmp(argv[1], L"shell") == 0) return BeShell(argv);
   return RecordArguments(argc, argv);
