@@ -174,7 +174,12 @@ bool HasTrustedOwner(HANDLE object) {
   return !own.empty() && EqualSid(ownerSid, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid);
 }
 
-bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object) {
+// What others may do in a folder administrators keep: read, list, traverse
+// and run (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, as Users have in the
+// system's program folder), and the generic forms of those.
+constexpr ACCESS_MASK kReadAndRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | GENERIC_READ | GENERIC_EXECUTE;
+
+bool OnlyAdministratorsMayChange(HANDLE object) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
@@ -189,12 +194,12 @@ bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object) {
     if (!GetAce(dacl, i, &entry)) return false;
     const auto* header = static_cast<const ACE_HEADER*>(entry);
     if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
-        !(IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
-          EqualSid(sid, owner))) {
-      return false;
-    }
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    const bool administrator = IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+                               IsWellKnownSid(sid, WinLocalSystemSid) || EqualSid(sid, owner);
+    if (!administrator && (allowed->Mask & ~kReadAndRun) != 0) return false;
   }
   return true;
 }

@@ -47,10 +47,11 @@ bool IsAdministratorsOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor);
 // The nearest rule where the system keeps no owners: owned by `account`,
 // every entry for SYSTEM or `account`.
 bool IsOwnerOnlyDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID account);
-// True when the open file or folder's access list allows access to nobody
-// but Administrators, SYSTEM and its owner: with a trusted owner
-// (HasTrustedOwner), nobody else can add, replace or change what it holds.
-bool OnlyOwnerAndAdministratorsHaveAccess(HANDLE object);
+// True when the open file or folder's access list lets nobody but
+// Administrators, SYSTEM and its owner change it or what it holds (others
+// may at most read and run it): with a trusted owner (HasTrustedOwner),
+// nobody else can add, replace or change what it holds.
+bool OnlyAdministratorsMayChange(HANDLE object);
 
 // What lies at a path that an elevated program is about to use as a folder.
 enum class FolderTrust {

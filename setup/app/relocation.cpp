@@ -29,8 +29,10 @@ DWORD LastErrorOr(DWORD fallback) {
 
 // A new folder "ZanticGC-<32 random hex digits>" of the temporary folder,
 // made and opened in one step (never one that was there: a folder or a
-// link someone planted at the name fails the creation), for Administrators
-// and SYSTEM only and checked so on the handle; held without delete sharing,
+// link someone planted at the name fails the creation), that only
+// Administrators and SYSTEM may change (users may read and run the copy, so
+// that the uninstaller can start it as the desktop user to delete the
+// user's own folders) and checked so on the handle; held without delete sharing,
 // so that nobody renames it, and deleted when its last handle closes.
 // Invalid when none could be made (the error code is then the thread's last
 // error); `path` is its full path.
@@ -41,7 +43,7 @@ UniqueFile NewAdministratorsFolder(std::wstring& path) {
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   UniqueFile folder;
-  if (parent && ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnlySddl, SDDL_REVISION_1,
+  if (parent && ConvertStringSecurityDescriptorToSecurityDescriptorW(kProgramFolderSddl, SDDL_REVISION_1,
                                                                      &descriptor, nullptr)) {
     RelativeOpen how;
     how.access = DELETE | READ_CONTROL | FILE_TRAVERSE | FILE_ADD_FILE;
@@ -60,7 +62,7 @@ UniqueFile NewAdministratorsFolder(std::wstring& path) {
   }
   // A folder that does not pass (its closing deletes it) ends the move with
   // ERROR_CANNOT_MAKE when the system names no other error.
-  if (folder && !(HasTrustedOwner(folder.get()) && OnlyOwnerAndAdministratorsHaveAccess(folder.get()) &&
+  if (folder && !(HasTrustedOwner(folder.get()) && OnlyAdministratorsMayChange(folder.get()) &&
                   SetHandleInformation(folder.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))) {
     folder.reset();
   }
