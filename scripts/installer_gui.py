@@ -584,8 +584,15 @@ def install_session(work, installer, typed, folder, shots, preview=None, earlier
           "the installation writes the product and unins000.exe into the typed folder %s" % folder)
     time.sleep(3)  # the progress bar runs up, then the slide to the finish page
     shots("install-5-finish.png", window)
+    # The product starts as the desktop user, a child of the desktop's shell,
+    # which the test desktop lacks: a stand-in window takes the shell's place
+    # (pid 0: it ends when it is killed below).
+    shell = start(os.path.join(TESTS, "corvane_test_helper.exe"), "shell", "0", "-")
+    time.sleep(1)
     click(window, TRY_NOW)
     launcher = find_window("手游助手", 30, besides=before)
+    shell.kill()
+    shell.wait()
     check(launcher is not None, "\"立即体验\" starts the installed product")
     check(window_gone(window, "^Corvane$", 30), "and closes the installer")
     close_launcher()

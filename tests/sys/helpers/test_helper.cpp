@@ -53,9 +53,13 @@ int BeShell(wchar_t** argv) {
   HWND window = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (!setShellWindow || !window || !setShellWindow(window)) return 4;
   HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
-  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
-  if (!ready || !SetEvent(ready)) return 4;
-  CloseHandle(ready);
+  // "-" for a caller that cannot make an event (a script): it looks for the
+  // shell window instead.
+  if (std::wstring(argv[3]) != L"-") {
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (!ready || !SetEvent(ready)) return 4;
+    CloseHandle(ready);
+  }
   const DWORD until = GetTickCount() + kLongestLife;
   while (GetTickCount() < until) {
     const DWORD result = parent ? MsgWaitForMultipleObjects(1, &parent, FALSE, 1000, QS_ALLINPUT)
