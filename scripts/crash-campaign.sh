@@ -26,7 +26,12 @@
 #   3. the same command run again must complete, with the state after it
 #      and no hidden folder left beside the installation folder.
 # Prints "install: K of N consistent" and so on, and for every failure what
-# was found. Scenarios: install update uninstall (all three by default).
+# was found. Scenarios: install update uninstall failed-update (all four by
+# default). The failed update is an update whose package has a damaged last
+# entry: it fails and takes itself back, and it is ended during that taking
+# back (within the time from its log's line on the failed unpack to its exit
+# code), where the earlier installation is half put back; its state after is
+# its state before.
 #
 # The campaign has a Wine prefix and a Wine server of its own
 # (build/crash-campaign/), so that its kills touch nothing else; it copies
@@ -40,7 +45,7 @@ source "$here/env.sh"
 count=${1:?usage: crash-campaign.sh N [install|update|uninstall...]}
 shift
 scenarios=("$@")
-[ ${#scenarios[@]} -eq 0 ] && scenarios=(install update uninstall)
+[ ${#scenarios[@]} -eq 0 ] && scenarios=(install update uninstall failed-update)
 RANDOM=${CORVANE_CAMPAIGN_SEED:-$$}
 
 work=${CORVANE_CAMPAIGN_WORK:-$CORVANE_BUILD_DIR/crash-campaign}
@@ -104,7 +109,8 @@ save_and_end_server() {
   local pid=$1
   kill -TERM "$pid" 2>/dev/null
   kill -CONT "$pid" 2>/dev/null
-  for _ in $(seq 1 200); do [ -z "$(server_pid)" ] && break; sleep 0.05; done
+  # Until that very process is gone, not only until it has left its folder.
+  for _ in $(seq 1 200); do [ -d "/proc/$pid" ] || break; sleep 0.05; done
 }
 # A power cut at this moment, with the server already stopped (from then on
 # no Wine process can change a file's existence or the registry). With a
@@ -140,8 +146,14 @@ kill_wine() {
 }
 # The server, the prefix's services and the desktop process, started with no
 # output to hold, as scripts/test.sh starts them.
+# A server that was just told to end may still hold its socket for a moment,
+# and a new one then refuses to start: it is asked again until one runs.
 wine_up() {
-  "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null
+  for _ in $(seq 1 100); do
+    "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null
+    [ -n "$(server_pid)" ] && break
+    sleep 0.1
+  done
   "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null
   ("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
   "$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
@@ -194,6 +206,27 @@ for v in 1 2; do
   "$pack" pack --stub "$programs/Corvane.exe" --config "$work/products/config.json" --folder "$work/products/v$v" \
     --out "$work/products/ZanticGC-setup-v$v.exe" >/dev/null || exit 1
 done
+# Version 3 is version 2 with one more entry at the end whose check sum does
+# not match its data: its update fails after all else is unpacked.
+python3 - "$work/products/v2" "$work/products/v3.zip" <<'EOF' || exit 1
+import os, sys, zipfile
+folder, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as archive:
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            archive.write(path, os.path.relpath(path, folder).replace(os.sep, "/"))
+    archive.writestr("zz-last.txt", "the last entry\n")
+data = bytearray(open(out, "rb").read())
+central = data.rfind(b"PK\x01\x02")
+local = int.from_bytes(data[central + 42:central + 46], "little")
+for at in (central + 16, local + 14):
+    data[at] ^= 0xFF
+open(out, "wb").write(data)
+EOF
+"$pack" pack --stub "$programs/Corvane.exe" --config "$work/products/config.json" --archive "$work/products/v3.zip" \
+  --out "$work/products/ZanticGC-setup-v3.exe" >/dev/null || exit 1
 
 base_unix="$WINEPREFIX/drive_c/crash-campaign/Program Files"
 folder_unix=$base_unix/Orvell/ZanticGC
@@ -202,6 +235,7 @@ base_win='C:\crash-campaign\Program Files'
 folder_win="$base_win\\Orvell\\ZanticGC"
 setup_v1=$(zpath "$work/products/ZanticGC-setup-v1.exe")
 setup_v2=$(zpath "$work/products/ZanticGC-setup-v2.exe")
+setup_v3=$(zpath "$work/products/ZanticGC-setup-v3.exe")
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZanticGC'
 product_key='HKCU\Software\Orvell\ZanticGC'
 
@@ -253,6 +287,7 @@ install_v() { local setup=setup_v$1; run_wine "${!setup}" /q /D "$base_win" /log
 start_command() { # scenario log
   case $1 in
     install|update) "$CORVANE_WINE" "$setup_v2" /q /D "$base_win" /log "$(zpath "$2")" </dev/null >/dev/null 2>&1 & ;;
+    failed-update) "$CORVANE_WINE" "$setup_v3" /q /D "$base_win" /log "$(zpath "$2")" </dev/null >/dev/null 2>&1 & ;;
     uninstall) "$CORVANE_WINE" "$folder_win\\unins000.exe" /q /log "$(zpath "$2")" </dev/null >/dev/null 2>&1 & ;;
   esac
   run_pid=$!
@@ -275,13 +310,14 @@ wait_for_command_end() {
 recover() { # scenario
   local package=$setup_v2
   [ "$1" = uninstall ] && package=$folder_win\\unins000.exe
+  [ "$1" = failed-update ] && package=$setup_v3
   [ "$recovery" = 1 ] && run_wine "$programs/engine-demo.exe" recover "$folder_win" "$package" >/dev/null
 }
 
 prepare() { # scenario: the state before the command
   reset_machine
   case $1 in
-    update|uninstall) install_v 1 "$work/logs/prepare.log" ;;
+    update|uninstall|failed-update) install_v 1 "$work/logs/prepare.log" ;;
   esac
 }
 
@@ -305,11 +341,22 @@ reap_command() {
 # what is left is Wine taking the process down.
 run_ended() { grep -q '] exit code: ' "$1" 2>/dev/null; }
 
-# Waits until the program has written the first line of its log (or has
-# ended without one).
-wait_for_first_line() {
-  for _ in $(seq 1 1000); do
-    [ -s "$1" ] && return
+# The line of a scenario's log from which its kill moments are counted:
+# the first line, or for the failed update the failed unpack, after which
+# it takes itself back.
+start_line() { # scenario
+  case $1 in
+    failed-update) echo '] unpack: failed' ;;
+    *) echo '' ;;
+  esac
+}
+# Waits until the program has written that line of its log (or has ended
+# without it).
+wait_for_start_line() { # log scenario
+  local line
+  line=$(start_line "$2")
+  for _ in $(seq 1 3000); do
+    if [ -z "$line" ]; then [ -s "$1" ] && return; else grep -qF "$line" "$1" 2>/dev/null && return; fi
     kill -0 "$run_pid" 2>/dev/null || return
     sleep 0.01
   done
@@ -331,7 +378,7 @@ for s in "${scenarios[@]}"; do
     clean_log="$work/logs/clean-$s.log"
     rm -f "$clean_log"
     start_command "$s" "$clean_log"
-    wait_for_first_line "$clean_log"
+    wait_for_start_line "$clean_log" "$s"
     start=$(date +%s.%N)
     while kill -0 "$run_pid" 2>/dev/null && ! run_ended "$clean_log"; do sleep 0.01; done
     took=$(echo "$(date +%s.%N) - $start" | bc)
@@ -340,7 +387,15 @@ for s in "${scenarios[@]}"; do
     [ "$(echo "$took < ${seconds[$s]}" | bc)" = 1 ] && seconds[$s]=$took
   done
   after[$s]=$(describe)
-  if [ "${before[$s]}" = "${after[$s]}" ]; then echo "crash-campaign: $s changed nothing; stopping" >&2; exit 1; fi
+  # A failed update changes nothing when it is not ended; the others must.
+  if [ "$s" != failed-update ] && [ "${before[$s]}" = "${after[$s]}" ]; then
+    echo "crash-campaign: $s changed nothing; stopping" >&2
+    exit 1
+  fi
+  if [ "$s" = failed-update ] && { [ "${before[$s]}" != "${after[$s]}" ] || ! grep -q '] exit code: 8' "$clean_log"; }; then
+    echo "crash-campaign: the failed update did not fail with code 8 and leave the earlier installation; stopping" >&2
+    exit 1
+  fi
   echo "crash-campaign: $s takes ${seconds[$s]} s uninterrupted (the shortest run)"
 done
 echo "crash-campaign: recovery at the next start: $([ "$recovery" = 1 ] && echo yes || echo "none in this build")"
@@ -368,7 +423,7 @@ for i in $(seq 1 "$count"); do
     # another program meanwhile, and is signalled below without a look.
     [ "$kind" = server ] && [ -z "$server" ] && { echo "crash-campaign: no Wine server" >&2; exit 1; }
     start_command "$s" "$log"
-    wait_for_first_line "$log"
+    wait_for_start_line "$log" "$s"
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     ended_before=0
     registry=""

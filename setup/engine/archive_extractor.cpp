@@ -397,21 +397,17 @@ bool IsEmptyZip(const ProductArchiveRange& range) {
   return le16(8) == 0 && le16(10) == 0 && kEndRecord + le16(20) == bytes.size();
 }
 
-// Creates a folder with its missing parents and notes which ones it made,
-// for a rollback. Plain directory creation, parents first: the shell's (which
-// also tells open windows) costs milliseconds per folder, a good part of an
-// install with many folders.
-bool CreateFolder(const std::wstring& path, InstallManifest& manifest, IRunLog& log) {
+// Creates a folder with its missing parents (the run's record noted them
+// before the extraction began). Plain directory creation, parents first: the
+// shell's (which also tells open windows) costs milliseconds per folder, a
+// good part of an install with many folders.
+bool CreateFolder(const std::wstring& path, IRunLog& log) {
   std::vector<std::wstring> missing;
   for (std::wstring at = WithBackslashes(path); !at.empty() && !FileOrFolderExists(at); at = RealContainingFolder(at)) {
     missing.push_back(at);
   }
-  // Noted as each one is made, so that the rollback, going backwards, meets
-  // children first and also takes what a failure half-way made.
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (CreateDirectoryW(it->c_str(), nullptr)) {
-      manifest.AddCreatedFolder(*it);
-    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(it->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       log.FileFailed(FileAction::kCreateFolder, *it, GetLastError());
       return false;
     }
@@ -572,7 +568,7 @@ class EntryWriter {
   // another, and asking again for every file would cost a call each.
   bool MakeFolder(const std::wstring& path) {
     if (madeFolders_.count(path)) return true;
-    if (!CreateFolder(path, manifest_, log_)) return false;
+    if (!CreateFolder(path, log_)) return false;
     madeFolders_.insert(path);
     return true;
   }
@@ -638,19 +634,23 @@ bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manife
   if (ok) {
     kept.Discard();
   } else {
-    kept.Restore();
+    kept.RollBack();
   }
   return ok;
 }
 
 bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
   if (!zip_) return empty_;
+  // What the entries will make is noted before the first is written, so
+  // that taking the run back (KeptFiles::RollBack, or the next start after a
+  // kill) finds it; the names go then, before the extraction wants the
+  // memory.
+  kept.WillUnpack(folder, TakeEntryNames());
   const bool ok = ExtractEntries(folder, manifest, kept);
   unzCloseCurrentFile(zip_);
   // The read-ahead windows are of no more use, and the rest of the install
   // may use their memory.
   for (Range::Window& window : range_.windows) window = Range::Window();
-  if (!ok) RollBackExtraction(manifest, log_);
   return ok;
 }
 
@@ -686,16 +686,4 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
   }
   if (!ok) failedEntry_ = writer.EntryName();
   return ok;
-}
-
-void RollBackExtraction(const InstallManifest& manifest, IRunLog& log) {
-  for (const std::wstring& file : manifest.Files()) {
-    const std::wstring path = WithBackslashes(file);
-    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-      log.FileFailed(FileAction::kDelete, path, GetLastError());
-  }
-  const auto& folders = manifest.Folders();
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(WithBackslashes(*it).c_str());
-  const auto& created = manifest.CreatedFolders();
-  for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(it->c_str());
 }

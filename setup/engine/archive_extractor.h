@@ -34,14 +34,15 @@ class ProductArchive {
   // is written either way.
   bool Open(HANDLE file, uint64_t offset, uint64_t size);
 
-  // Extracts every entry into `folder`. True on success. On failure (an entry
-  // that does not open or inflate, a folder or file that cannot be created, a
-  // short write) the files and folders written so far are removed again and
-  // false is returned. Files that were there before and are written over or
-  // moved aside go into `kept`, which the caller puts back or discards once
-  // the whole install has failed or succeeded.
+  // Extracts every entry into `folder`. True on success; false on failure (an
+  // entry that does not open or inflate, a folder or file that cannot be
+  // created, a short write). What the entries make is noted in `kept`'s
+  // record before the first is written, and files that were there before
+  // and are written over or moved aside go into `kept`: the caller takes
+  // all of it back (KeptFiles::RollBack) or discards the kept files once the
+  // whole install has failed or succeeded.
   bool Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
-  // The same on its own: the files written over are put back on failure and
+  // The same on its own: taken back whole on failure, the files written over
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
@@ -82,7 +83,3 @@ class ProductArchive {
   std::wstring failedEntry_;
 };
 
-// Deletes every recorded file, then removes the recorded folders that are
-// empty, deepest first, and then every folder the extraction made.
-// Files that cannot be deleted are told to `log`.
-void RollBackExtraction(const InstallManifest& manifest, IRunLog& log = NoRunLog());

@@ -14,6 +14,7 @@
 #include "setup/engine/post_install.h"
 #include "setup/engine/registration_snapshot.h"
 #include "setup/engine/run_log_text.h"
+#include "setup/engine/run_points.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
 #include "sys/number_text.h"
@@ -93,6 +94,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   // run ended at any moment from here on is taken back at the next start.
   if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded()))
     log.Step(L"record of the run", L"cannot be kept beside the installation folder");
+  PassRunPoint(RunPoint::kRecordBegun);
   const std::wstring earlier = RegisteredUninstaller();
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     host.Report().operation = 3;
@@ -100,6 +102,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
     const bool removed = RunUninstall(host, earlier, &kept);
     log.Step(L"earlier installation",
              removed ? L"kept aside until the install has succeeded" : L"left alone: its uninstaller is refused");
+    PassRunPoint(RunPoint::kEarlierTakenAway);
   } else {
     log.Step(L"earlier installation", L"none registered");
   }
@@ -112,10 +115,9 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
 
   InstallManifest manifest;
   int code = kExtractFailed;
-  // The names go before the extraction, which wants the memory.
-  kept.WillUnpack(job.installFolder, archive.TakeEntryNames());
   if (archive.Extract(job.installFolder, manifest, kept)) {
     log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");
+    PassRunPoint(RunPoint::kUnpacked);
     SetProgressMilestone(host, 70, 85);
     code = RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub,
                                installer.layout.payloadOffset, manifest, kept, outcome);
@@ -123,11 +125,12 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
     log.Step(L"unpack", L"failed at entry " + Quoted(archive.FailedEntry()) + L"; what it wrote is taken back");
   }
   if (code != kInstallOk) {
-    // The registration first: the record that would put it back goes with
-    // the kept files.
-    registration.Restore();
-    kept.Restore();
-    log.Step(L"install", L"failed with code " + DecimalText(code) + L"; what was there before is put back");
+    // Taken back as the next start would take back a run that was ended
+    // here, from the same record.
+    const bool allBack = kept.RollBack();
+    log.Step(L"install", L"failed with code " + DecimalText(code) +
+                             (allBack ? L"; what was there before is put back"
+                                      : L"; what was there before is put back in part, the rest at the next start"));
   } else {
     log.Step(L"install", L"done");
   }

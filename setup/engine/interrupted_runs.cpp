@@ -13,6 +13,7 @@
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_journal.h"
 #include "setup/engine/run_record_rules.h"
+#include "setup/engine/run_undo.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/package/install_paths.h"
@@ -27,80 +28,6 @@
 #include "sys/unique_handle.h"
 
 namespace {
-
-bool IsFolderPath(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Where a run makes files: inside the installation folder (never through a
-// link below it), and the folders of the product's shortcuts.
-class MadePlaces {
- public:
-  explicit MadePlaces(const std::wstring& installFolder) : scope_(installFolder) {
-    for (const std::wstring& folder : {GetDesktopFolder(true), GetDesktopFolder(false), GetQuickLaunchFolder(),
-                                       StartMenuFolder()}) {
-      if (!folder.empty()) linkFolders_.push_back(folder);
-    }
-  }
-  bool Allows(const std::wstring& path) const {
-    if (scope_.Allows(path, true)) return true;
-    const std::wstring folder = ContainingFolder(path);
-    return std::any_of(linkFolders_.begin(), linkFolders_.end(),
-                       [&folder](const std::wstring& f) { return IsSamePath(f, folder); });
-  }
-  bool AllowsFolder(const std::wstring& path) const {
-    return scope_.Allows(path, true) || IsSamePath(path, StartMenuFolder()) ||
-           IsSamePath(path, ContainingFolder(StartMenuFolder()));
-  }
-
- private:
-  RemovalScope scope_;
-  std::vector<std::wstring> linkFolders_;
-};
-
-// Puts back what the files kept under area number `number` of the record.
-void PutBackArea(const std::wstring& hidden, size_t number, const std::wstring& folder, IRunLog& log) {
-  const std::wstring kept = hidden + L"\\" + AreaFolderName(number);
-  WIN32_FIND_DATAW found;
-  UniqueFind search(FindFirstFileW((kept + L"\\*").c_str(), &found));
-  if (!search) return;
-  CreateFolderTree(folder);
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring from = kept + L"\\" + name, to = folder + L"\\" + name;
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      log.FileFailed(FileAction::kMove, from, GetLastError());
-  } while (FindNextFileW(search.get(), &found));
-}
-
-// An install or update that had not finished: everything as it was.
-void TakeBack(const std::wstring& hidden, const RunRecord& record, IRunLog& log) {
-  const MadePlaces places(record.folder);
-  for (auto it = record.madeFiles.rbegin(); it != record.madeFiles.rend(); ++it) {
-    if (!places.Allows(*it) || IsFolderPath(*it) || !FileOrFolderExists(*it)) continue;
-    if (!DeleteFileW(it->c_str())) log.FileFailed(FileAction::kDelete, *it, GetLastError());
-  }
-  std::vector<std::wstring> madeFolders = record.madeFolders;
-  SortDeepestFirst(madeFolders);
-  for (const std::wstring& folder : madeFolders) {
-    if (places.AllowsFolder(folder) && IsFolderPath(folder) && !DeleteTreeWithoutFollowingLinks(folder))
-      log.FileFailed(FileAction::kDelete, folder, GetLastError());
-  }
-  for (const std::wstring& folder : record.earlierFolders) CreateFolderTree(folder);
-  // The latest number first: of a file kept twice, the earlier copy is the
-  // one that was there before the run, and goes back last.
-  for (size_t number = record.areas.size(); number-- > 0;) PutBackArea(hidden, number, record.areas[number], log);
-  for (auto it = record.movedAside.rbegin(); it != record.movedAside.rend(); ++it) {
-    if (FileOrFolderExists(it->aside))
-      MoveFileExW(it->aside.c_str(), it->original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  }
-  ApplyRegistration(record.before);
-  // An installation folder that the run found empty (or made) goes again.
-  RemoveDirectoryW(record.folder.c_str());
-}
 
 // An install or update that had finished: its registration, once more.
 void Finish(const std::wstring& hidden, const RunRecord& record) {
@@ -172,7 +99,7 @@ int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& 
   for (KeptFiles::EndedRunFolder& ended : KeptFiles::ClaimFoldersOfEndedRuns(installFolder, log)) {
     RunRecord record;
     std::wstring outcome;
-    bool refused = false;
+    bool leftForLater = false;
     if (!LoadRunRecord(ended.folder.get(), record)) {
       // Ended before its record was written (nothing was changed yet), or
       // left by a version that kept no record: nothing to put back.
@@ -182,19 +109,24 @@ int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& 
       // Not a record the installer wrote for this folder: nothing is done,
       // and the folder stays for an administrator to look at.
       outcome = L"refused, nothing done, left for an administrator: " + refusal;
-      refused = true;
+      leftForLater = true;
     } else if (record.kind == RunKind::kUninstall) {
       outcome = FinishRemoval(record, log) ? L"an uninstall ended half-way: finished"
                                            : L"an uninstall ended half-way, whose record names another folder: dropped";
     } else if (record.committed) {
       Finish(ended.path, record);
       outcome = L"an install ended after it had succeeded: finished";
-    } else {
-      TakeBack(ended.path, record, log);
+    } else if (TakeBackRun(ended.path, record, [&ended](const RunRecord& now) { return SaveRunRecord(ended.path, now); },
+                           TakenBack::kFilesAndRegistration, log)) {
       outcome = L"an install ended half-way: what was there before is put back";
+    } else {
+      // What could not go back yet stays kept, with its record, for the
+      // next start.
+      outcome = L"an install ended half-way: put back in part, the rest stays kept for the next start";
+      leftForLater = true;
     }
     log.Step(L"interrupted run " + Quoted(ended.path), outcome);
-    if (refused) continue;
+    if (leftForLater) continue;
     DeleteRunRecord(ended.path);
     ended.owner.reset();
     ended.folder.reset();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "setup/engine/run_journal.h"
+#include "setup/engine/run_undo.h"
 #include "setup/package/install_paths.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
@@ -231,15 +232,12 @@ KeptFiles::Area* KeptFiles::AreaFor(const std::wstring& nearFolder) {
   return areas_.back()->hiddenFolder.empty() ? nullptr : areas_.back().get();
 }
 
-KeptFiles::Area* KeptFiles::RecordingArea() {
-  for (const auto& area : areas_) {
-    if (area->recording) return area.get();
-  }
-  return nullptr;
+void KeptFiles::SaveJournal() {
+  if (journal_) Save(*journal_);
 }
 
 bool KeptFiles::Save(Area& area) {
-  if (!area.recording) return true;
+  if (!area.onDisk) return true;
   if (SaveRunRecord(area.hiddenFolder, area.record)) return true;
   log_.FileFailed(FileAction::kWrite, RunRecordPath(area.hiddenFolder), GetLastError());
   return false;
@@ -248,14 +246,17 @@ bool KeptFiles::Save(Area& area) {
 bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
                             const std::string& removal) {
   Area* area = AreaFor(installFolder);
+  journal_ = area;
+  RunRecord& record = Journal();
+  record.kind = kind;
+  record.folder = WithBackslashes(installFolder);
+  record.before = before;
+  record.removal = removal;
+  begun_ = true;
   if (!area) return false;
-  area->record.kind = kind;
-  area->record.folder = WithBackslashes(installFolder);
-  area->record.before = before;
-  area->record.removal = removal;
-  area->recording = true;
+  area->onDisk = true;
   if (Save(*area)) return true;
-  area->recording = false;
+  area->onDisk = false;
   return false;
 }
 
@@ -289,18 +290,16 @@ class MadeNotes {
 };
 
 void KeptFiles::WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {
-  Area* area = RecordingArea();
-  if (!area) return;
-  MadeNotes notes(area->record);
+  MadeNotes notes(Journal());
   for (const std::wstring& file : files) notes.Note(file, false);
   for (const std::wstring& folder : folders) notes.Note(folder, true);
-  if (notes.Added()) Save(*area);
+  if (notes.Added()) SaveJournal();
 }
 
 void KeptFiles::WillUnpack(const std::wstring& folder, const std::vector<std::wstring>& names) {
-  Area* area = RecordingArea();
-  if (!area) return;
-  MadeNotes notes(area->record);
+  // An extraction on its own is a run into the folder it unpacks into.
+  if (Journal().folder.empty()) Journal().folder = WithBackslashes(folder);
+  MadeNotes notes(Journal());
   // One path at a time: the full paths of thousands of entries are never
   // held at once.
   for (const std::wstring& name : names) {
@@ -308,13 +307,11 @@ void KeptFiles::WillUnpack(const std::wstring& folder, const std::vector<std::ws
     const bool isFolder = name.back() == L'/';
     notes.Note(folder + L"\\" + (isFolder ? name.substr(0, name.size() - 1) : name), isFolder);
   }
-  if (notes.Added()) Save(*area);
+  if (notes.Added()) SaveJournal();
 }
 
 void KeptFiles::WillTakeAway(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders) {
-  Area* area = RecordingArea();
-  if (!area) return;
-  RunRecord& record = area->record;
+  RunRecord& record = Journal();
   const size_t before = record.areas.size() + record.earlierFolders.size();
   ExistenceCheck existing;
   PathList areas(record.areas), earlierFolders(record.earlierFolders);
@@ -327,31 +324,25 @@ void KeptFiles::WillTakeAway(const std::vector<std::wstring>& files, const std::
     const std::wstring path = WithBackslashes(folder);
     if (existing.Exists(path)) earlierFolders.Add(path);
   }
-  if (record.areas.size() + record.earlierFolders.size() != before) Save(*area);
+  if (record.areas.size() + record.earlierFolders.size() != before) SaveJournal();
 }
 
 void KeptFiles::WillMoveAside(const std::wstring& original, const std::wstring& aside) {
-  Area* area = RecordingArea();
-  if (!area) return;
-  area->record.movedAside.push_back({WithBackslashes(original), WithBackslashes(aside)});
-  Save(*area);
+  Journal().movedAside.push_back({WithBackslashes(original), WithBackslashes(aside)});
+  SaveJournal();
 }
 
 void KeptFiles::Commit(const RecordedRegistration& after) {
-  Area* area = RecordingArea();
-  if (!area) return;
-  area->record.committed = true;
-  area->record.after = after;
-  Save(*area);
+  Journal().committed = true;
+  Journal().after = after;
+  SaveJournal();
 }
 
 void KeptFiles::RecordEarlierFolder(const std::wstring& folder) {
-  Area* area = RecordingArea();
-  if (!area) return;
   const std::wstring path = WithBackslashes(folder);
-  if (Contains(area->record.earlierFolders, path)) return;
-  area->record.earlierFolders.push_back(path);
-  Save(*area);
+  if (Contains(Journal().earlierFolders, path)) return;
+  Journal().earlierFolders.push_back(path);
+  SaveJournal();
 }
 
 bool KeptFiles::FolderNumber(Area& area, const std::wstring& folder, bool freeFor, const std::wstring& name,
@@ -460,12 +451,12 @@ void KeptFiles::TakeAwayTree(const std::wstring& folder, const std::wstring& nea
       } while (FindNextFileW(search.get(), &found));
     }
   }
-  // Recorded before it goes, so that an ended run makes it again.
-  RecordEarlierFolder(base);
-  if (RemoveDirectoryW(base.c_str())) NoteRemovedFolder(base);
+  WillRemoveFolder(base);
+  RemoveDirectoryW(base.c_str());
 }
 
-void KeptFiles::NoteRemovedFolder(const std::wstring& folder) { removedFolders_.push_back(WithBackslashes(folder)); }
+// Recorded before it goes, so that the run taken back makes it again.
+void KeptFiles::WillRemoveFolder(const std::wstring& folder) { RecordEarlierFolder(folder); }
 
 void KeptFiles::NoteMovedAside(const std::wstring& original, const std::wstring& keptAt) {
   entries_.push_back({original, keptAt});
@@ -478,18 +469,31 @@ bool KeptFiles::IsKept(const std::wstring& path) const {
   return false;
 }
 
-void KeptFiles::Restore() {
-  // Removed folders were noted deepest first; made again the other way round.
-  for (auto it = removedFolders_.rbegin(); it != removedFolders_.rend(); ++it) CreateFolderTree(*it);
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    const std::wstring folder = RealContainingFolder(it->original);
-    if (!folder.empty()) CreateFolderTree(folder);
-    if (!MoveFileExW(it->keptAt.c_str(), it->original.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-      log_.FileFailed(FileAction::kMove, it->keptAt, GetLastError());
+bool KeptFiles::RollBack() {
+  Area* journal = journal_;
+  const std::wstring hidden = journal ? journal->hiddenFolder : std::wstring();
+  const NoteRunRecord note = [this, journal](const RunRecord&) { return !journal || Save(*journal); };
+  bool all = TakeBackRun(hidden, Journal(), note,
+                         begun_ ? TakenBack::kFilesAndRegistration : TakenBack::kFilesOnly, log_);
+  // Kept beside another folder (an earlier installation elsewhere): the
+  // files alone, which no record there describes.
+  for (const auto& area : areas_) {
+    if (area.get() != journal && !area->hiddenFolder.empty() &&
+        !PutBackKeptFiles(area->hiddenFolder, area->record.areas, log_)) {
+      all = false;
+    }
   }
   entries_.clear();
-  removedFolders_.clear();
-  ReleaseAreas(false);
+  if (all) {
+    ReleaseAreas(false);
+  } else {
+    // The record stays, with what it still keeps, for the next start; only
+    // the mark of a live run goes, so that the next start may settle it.
+    for (const auto& area : areas_) area->owner.reset();
+    areas_.clear();
+    journal_ = nullptr;
+  }
+  return all;
 }
 
 void KeptFiles::Discard() {
@@ -509,7 +513,6 @@ void KeptFiles::Discard() {
     }
   }
   entries_.clear();
-  removedFolders_.clear();
   ReleaseAreas(true);
 }
 
@@ -533,4 +536,5 @@ void KeptFiles::ReleaseAreas(bool removeLeftFolders) {
     for (const auto& area : areas_) RemoveFoldersOfKilledRuns(area->nearFolder);
   }
   areas_.clear();
+  journal_ = nullptr;
 }

@@ -39,7 +39,8 @@ class KeptFiles {
   // `installFolder`: the hidden folder beside it is made and the record
   // written (the kind, the registration before the run, an uninstall's
   // configuration) before anything is changed. False when no record can be
-  // kept; the run then goes on as before records were kept.
+  // kept on disk; the run then goes on with its record in memory (a kill
+  // cannot be taken back then, a failure still can).
   bool BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
                    const std::string& removal = std::string());
   // The files and folders the run is about to make: those where nothing is
@@ -71,17 +72,22 @@ class KeptFiles {
   // deepest first; a link below it goes as the link alone. What cannot be
   // taken away stays, with the folders that hold it.
   void TakeAwayTree(const std::wstring& folder, const std::wstring& nearFolder);
-  // A folder the caller removed, made again by Restore.
-  void NoteRemovedFolder(const std::wstring& folder);
+  // Before the caller removes an empty folder: made again when the run is
+  // taken back.
+  void WillRemoveFolder(const std::wstring& folder);
   // A file the caller moved aside by itself (`original` now at `keptAt`).
   void NoteMovedAside(const std::wstring& original, const std::wstring& keptAt);
 
   // True when `path` is where this run keeps a file.
   bool IsKept(const std::wstring& path) const;
 
-  // Puts everything back, the last taken first, making the removed folders
-  // again. The copies that cannot be put back stay in the hidden folder.
-  void Restore();
+  // Takes the failed run back as the next start takes back one that was
+  // ended (run_undo.h), from the same record: what it made goes, the removed
+  // folders are made again, everything kept goes back, the registration
+  // recorded by BeginRecord is written again. True when all is back; false
+  // when something stays kept, whose record then stays beside the folder
+  // for the next start to finish.
+  bool RollBack();
   // Deletes the kept copies and the hidden folders, and the hidden folders
   // without a record that ended runs left beside the same folders. A copy
   // that cannot be deleted (a program still runs it) goes at the next start
@@ -116,14 +122,19 @@ class KeptFiles {
     std::wstring nearFolder;    // as the callers name it
     std::wstring hiddenFolder;  // empty when it could not be made
     UniqueFile owner;           // held open while this run may need the folder
-    RunRecord record;           // its folder numbers, and all else once begun
-    bool recording = false;     // BeginRecord made the record file
+    RunRecord record;           // its folder numbers, and all else once it holds the run's record
+    bool onDisk = false;        // its record is written to its folder as it changes
   };
 
   // The hidden folder beside `nearFolder`, made on first use; null when it
   // cannot be made.
   Area* AreaFor(const std::wstring& nearFolder);
-  Area* RecordingArea();
+  // What the run is about to do is noted here: in the area of the folder
+  // BeginRecord named (and written to disk when it can be), or, without
+  // one, in memory alone, so that a failed run is still taken back whole.
+  RunRecord& Journal() { return journal_ ? journal_->record : unsaved_; }
+  // Writes the journal to disk when it is kept there.
+  void SaveJournal();
   bool Save(Area& area);
   // The number of `folder` in the area's record, added when it has none.
   // False when a new number could not be recorded.
@@ -139,6 +150,8 @@ class KeptFiles {
 
   IRunLog& log_;
   std::vector<Entry> entries_;
-  std::vector<std::wstring> removedFolders_;
   std::vector<std::unique_ptr<Area>> areas_;
+  Area* journal_ = nullptr;  // one of areas_
+  RunRecord unsaved_;
+  bool begun_ = false;       // BeginRecord noted the registration before the run
 };

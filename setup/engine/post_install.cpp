@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "net/report.h"
-#include "setup/engine/archive_extractor.h"
 #include "setup/engine/folder_access.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
 #include "setup/engine/package_commands.h"
 #include "setup/engine/run_log_text.h"
+#include "setup/engine/run_points.h"
 #include "setup/package/package_config.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/payload_format.h"
@@ -39,8 +39,6 @@
 #endif
 
 using Microsoft::WRL::ComPtr;
-
-const wchar_t kProductDisplayName[] = L"Zantic \x6E38\x620F\x6A21\x62DF\x5668";
 
 namespace {
 
@@ -93,19 +91,16 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
-// Undoes the shortcuts and pins the steps above made.
-void RemoveShortcuts(const PackageConfig& package) {
-  for (const ShortcutEntry& entry : package.desktop) {
-    if (!entry.name.empty()) DeleteFileW(ShortcutPath(GetDesktopFolder(true), entry.name).c_str());
-  }
+// Undoes the taskbar pins the steps above made: the shell keeps them where
+// no record of the run can name them (the links themselves are files the
+// record names).
+void UnpinTaskbarLinks(const PackageConfig& package) {
+  if (!IsNt6OrLater()) return;
   for (const ShortcutEntry& entry : package.taskbar) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
-    if (!FileOrFolderExists(link)) continue;
-    if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
-    DeleteFileW(link.c_str());
+    if (FileOrFolderExists(link)) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
   }
-  DeleteFolderTree(StartMenuFolder());
 }
 
 std::wstring UninstallerPath(const InstallJob& job) { return job.installFolder + L"\\unins000.exe"; }
@@ -150,11 +145,6 @@ bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long 
 
 LONG WriteDword(RegKey& key, const wchar_t* name, DWORD value) {
   return RegSetValueExW(key.handle(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-}
-
-bool KeyExists(HKEY root, const wchar_t* path) {
-  RegKey key;
-  return key.Open(root, path, RegKey::kReadAccess) == ERROR_SUCCESS;
 }
 
 // What deployment tools read from the uninstall entry besides the values
@@ -228,29 +218,11 @@ std::wstring RegistrationText(const EntryFacts& facts) {
          L", EstimatedSize " + DecimalText(facts.estimatedKiB) + L" KiB, InstallDate " + facts.installDate + L")";
 }
 
-// Takes back the registration: the uninstall key, and the product key when
-// this installation made it (else only the values it wrote, since the key
-// holds the product's own settings too).
-void RemoveRegistration(bool productKeyExisted) {
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
-  if (!productKeyExisted) {
-    RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
-    return;
-  }
-  RegKey product;
-  if (product.Open(HKEY_CURRENT_USER, kProductKey, RegKey::kWriteAccess) == ERROR_SUCCESS) {
-    RegDeleteValueW(product.handle(), L"Channel");
-    RegDeleteValueW(product.handle(), L"Theme");
-  }
-}
-
 // An installation without its uninstaller or its registration could be
-// neither removed nor updated: everything written goes again.
-int FailAndRollBack(const InstallJob& job, const PackageConfig& package, const InstallManifest& manifest,
-                    IRunLog& log) {
-  RemoveShortcuts(package);
-  DeleteFileW(UninstallerPath(job).c_str());
-  RollBackExtraction(manifest, log);
+// neither removed nor updated: the caller takes the whole run back from its
+// record (KeptFiles::RollBack), files, links and registration alike.
+int FailWithPinsUndone(const PackageConfig& package) {
+  UnpinTaskbarLinks(package);
   return kExtractFailed;
 }
 
@@ -260,11 +232,6 @@ const wchar_t* PublisherForTheme(const std::wstring& theme) {
   if (theme == L"kestrel") return L"\x5317\x4EAC" L"Kestrel" L"\x7F51\x7EDC\x6280\x672F\x6709\x9650\x516C\x53F8";
   if (theme == L"5m5m") return L"\x5317\x4EAC" L"Wendle" L"\x4FE1\x606F\x6280\x672F\x6709\x9650\x516C\x53F8";
   return L"\x6DF1\x5733\x5E02" L"Orvell" L"\x79D1\x6280\x80A1\x4EFD\x6709\x9650\x516C\x53F8";
-}
-
-std::wstring StartMenuFolder() {
-  const std::wstring programs = GetCommonProgramsFolder();
-  return programs.empty() ? std::wstring() : programs + L"\\Orvell\\" + kProductDisplayName;
 }
 
 DataFolder SharedDataFolderParts() {
@@ -310,7 +277,7 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
                              (quickLaunch ? L"Quick Launch, " : L"") + L"Start menu");
   if (!uninstallerWritten) {
     log.Step(L"uninstaller", L"could not be written");
-    return FailAndRollBack(job, package, manifest, log);
+    return FailWithPinsUndone(package);
   }
   log.Step(L"uninstaller", L"written: " + Quoted(UninstallerPath(job)));
   outcome.launchPath = job.installFolder + L"\\" + package.lastRun;
@@ -322,20 +289,20 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   // rights.
   if (IsNt6OrLater() && !data.base.empty()) OpenFolderToEveryone(data.base, data.relative);
   host.Report().version = 0;
-  const bool productKeyExisted = KeyExists(HKEY_CURRENT_USER, kProductKey);
   const EntryFacts facts = InstalledEntryFacts(job, manifest);
   if (const LONG failed = WriteRegistration(job, channel, facts)) {
     log.Step(L"registration", L"could not be written (error " + DecimalText(failed) + L")");
-    RemoveRegistration(productKeyExisted);
-    return FailAndRollBack(job, package, manifest, log);
+    return FailWithPinsUndone(package);
   }
   log.Step(L"registration", RegistrationText(facts));
+  PassRunPoint(RunPoint::kRegistered);
   // Installed for good, and recorded so with the registration as written
   // (flushed first): a run ended from here on is finished by the next start.
   FlushRegistration();
   RegistrationSnapshot written;
   written.Take();
   kept.Commit(written.Recorded());
+  PassRunPoint(RunPoint::kCommitted);
   SetProgressPosition(host, 100);
   const ReportFields& report = host.Report();
   log.Step(L"report", Utf8ToUtf16(ReportOutcomeText(

@@ -10,27 +10,23 @@
 #include "setup/engine/engine_host.h"
 #include "setup/engine/install_job.h"
 #include "setup/engine/kept_files.h"
+#include "setup/engine/product_places.h"
 #include "setup/engine/registration_snapshot.h"
 #include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
 
 // 0 after posting OperationDoneMessage; 8 when unins000.exe or the
-// registration cannot be written, after taking back the shortcuts, the
-// uninstaller, the registration and the extracted files and folders. An
-// older unins000.exe goes into `kept`, which is discarded once both are
-// written (and left to the caller to put back on failure). `package` is the
+// registration cannot be written, with the taskbar pins undone: the caller
+// takes the rest of the run back from its record (KeptFiles::RollBack). What
+// the steps make is noted in `kept`'s record before it is made; an older
+// unins000.exe goes into `kept`, which is discarded once both are written. `package` is the
 // job's configuration, read once by the worker.
 int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageConfig& package,
                         const std::string& installerImage, uint32_t payloadOffset, const InstallManifest& manifest,
                         KeptFiles& kept, InstallOutcome& outcome);
 
-// Texts of the registration (its keys: registration_snapshot.h).
-extern const wchar_t kProductDisplayName[]; // "Zantic 游戏模拟器"
-
 // `Publisher` by theme.
 const wchar_t* PublisherForTheme(const std::wstring& theme);
-// The all-users Start-menu folder of the product.
-std::wstring StartMenuFolder();
 // The data folder that all users share: the user's application data when
 // "Orvell\ZanticGameCenter" exists there, else the common application data.
 struct DataFolder {

@@ -89,7 +89,6 @@ void RegistrationSnapshot::Take() {
   recorded_.product = Read(HKEY_CURRENT_USER, kProductKey);
 }
 
-void RegistrationSnapshot::Restore() const { ApplyRegistration(recorded_); }
 
 void ApplyRegistration(const RecordedRegistration& registration) {
   Apply(HKEY_LOCAL_MACHINE, kUninstallKey, registration.uninstall);

@@ -13,8 +13,6 @@ class RegistrationSnapshot {
  public:
   // Reads both keys as they are now.
   void Take();
-  // Makes both keys hold what Take read (see ApplyRegistration).
-  void Restore() const;
   const RecordedRegistration& Recorded() const { return recorded_; }
 
  private:

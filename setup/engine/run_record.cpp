@@ -114,6 +114,9 @@ std::string EncodeRunRecord(const RunRecord& record) {
   object["kind"] = record.kind == RunKind::kUninstall ? "uninstall" : "install";
   object["folder"] = Text(record.folder);
   object["committed"] = record.committed;
+  // Written only once it has begun, so that the records of earlier versions
+  // read the same.
+  if (record.takeBack == TakeBackStage::kPuttingBack) object["takeBack"] = "putting back";
   object["before"] = RegistrationValue(record.before);
   if (record.committed) object["after"] = RegistrationValue(record.after);
   object["areas"] = TextList(record.areas);
@@ -143,6 +146,12 @@ bool DecodeRunRecord(std::string_view text, RunRecord& record) {
   if (!ReadText(object["folder"], read.folder) || read.folder.empty()) return false;
   if (!object["committed"].isBool()) return false;
   read.committed = object["committed"].asBool();
+  const Json::Value& takeBack = object["takeBack"];
+  if (takeBack.isString() && takeBack.asString() == "putting back") {
+    read.takeBack = TakeBackStage::kPuttingBack;
+  } else if (!takeBack.isNull()) {
+    return false;
+  }
   if (!ReadRegistration(object["before"], read.before)) return false;
   if (read.committed && !ReadRegistration(object["after"], read.after)) return false;
   if (!ReadTextList(object["areas"], read.areas) || !ReadTextList(object["madeFiles"], read.madeFiles) ||

@@ -41,10 +41,20 @@ enum class RunKind {
   kUninstall,  // a user's uninstall: ended half-way, it is finished
 };
 
+// How far the taking back of an install that failed or was ended has got.
+// Until the files it made are gone, it can start again from the beginning;
+// once the kept files go back, what it made must never be deleted again:
+// those paths hold the earlier files by then.
+enum class TakeBackStage {
+  kNotBegun,    // the run goes on, or it was ended before its taking back
+  kPuttingBack, // what the run made is gone; the kept files are going back
+};
+
 struct RunRecord {
   RunKind kind = RunKind::kInstall;
   std::wstring folder;                 // the installation folder
   bool committed = false;              // an install that has succeeded: `after` holds its registration
+  TakeBackStage takeBack = TakeBackStage::kNotBegun;
   RecordedRegistration before;
   RecordedRegistration after;
   // Files taken aside from the folder areas[i] lie in the record's folder

@@ -326,8 +326,9 @@ void RemoveInstalledFiles(const Json::Value& config, const std::wstring& install
   if (!keep) SortDeepestFirst(folders);
   for (const std::wstring& path : folders) left += RemoveTree(path, keep, installFolder, log) ? 0 : 1;
   if (PathIsDirectoryEmptyW(installFolder.c_str())) {
-    if (keep && RemoveDirectoryW(installFolder.c_str())) {
-      keep->NoteRemovedFolder(installFolder);
+    if (keep) {
+      keep->WillRemoveFolder(installFolder);
+      RemoveDirectoryW(installFolder.c_str());
     } else {
       DeleteFolderTree(installFolder);
     }

@@ -24,19 +24,13 @@ class InstallManifest {
   void AddFolder(const std::wstring& path);
   void NoteContainingFolder(const std::wstring& path);
   void AddFile(const std::wstring& path) { files_.push_back(path); }
-  // A folder the extraction created, recorded or not (a parent of a recorded
-  // folder, a folder that only a file's name implies): never written into
-  // the uninstaller, removed by a rollback.
-  void AddCreatedFolder(const std::wstring& path) { createdFolders_.push_back(path); }
 
   const std::vector<std::wstring>& Files() const { return files_; }
   const std::vector<std::wstring>& Folders() const { return folders_; }
-  const std::vector<std::wstring>& CreatedFolders() const { return createdFolders_; }
 
  private:
   std::vector<std::wstring> files_;
   std::vector<std::wstring> folders_;
-  std::vector<std::wstring> createdFolders_;
   size_t folderCount_ = 0;
 };
 

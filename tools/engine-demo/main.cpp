@@ -1,6 +1,10 @@
-// engine-demo install <installer file> <installation folder> [--no-desktop] [--quick-launch]
+// engine-demo install <installer file> <installation folder> [--no-desktop] [--quick-launch] [--end-at <point>]
 //   Installs the product that the installer file carries, as the install
 //   button would, and prints the status and progress the window would show.
+//   --end-at ends the process at once at that moment of the run, as a kill
+//   would (exit code 99): record-begun, earlier-taken-away, unpacked,
+//   registered, committed, taking-back (a failed run, what it made gone),
+//   put-back:N (a failed run, its N-th kept file back; put-back: the first).
 // <uninstaller copy> uninstall [--emulator] [--data] [--reasons 1,3] [--feedback text]
 //   Run as an unins000.exe built from this program: removes the installation
 //   its own configuration records, as the uninstall button would.
@@ -27,6 +31,7 @@
 #include "setup/package/install_errors.h"
 #include "setup/engine/install_worker.h"
 #include "setup/engine/interrupted_runs.h"
+#include "setup/engine/run_points.h"
 #include "setup/package/package_reader.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/engine/user_folder_removal.h"
@@ -99,6 +104,40 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
   return code;
 }
 
+constexpr UINT kEndedAtPoint = 99;
+RunPoint endPoint = RunPoint::kRecordBegun;
+long passesBeforeTheEnd = 1;  // the end comes at this pass of the point
+
+void EndAtPoint(RunPoint point) {
+  if (point == endPoint && --passesBeforeTheEnd == 0) TerminateProcess(GetCurrentProcess(), kEndedAtPoint);
+}
+
+// The point named on the command line ("<name>" or "<name>:<pass>"); false
+// for a name of none.
+bool ParsePoint(const std::wstring& text, RunPoint& point) {
+  const size_t colon = text.find(L':');
+  const std::wstring name = text.substr(0, colon);
+  if (colon != std::wstring::npos) {
+    wchar_t* end = nullptr;
+    passesBeforeTheEnd = std::wcstol(text.c_str() + colon + 1, &end, 10);
+    if (*end != L'\0' || passesBeforeTheEnd < 1) return false;
+  }
+  static const struct {
+    const wchar_t* name;
+    RunPoint point;
+  } kPoints[] = {{L"record-begun", RunPoint::kRecordBegun},  {L"earlier-taken-away", RunPoint::kEarlierTakenAway},
+                 {L"unpacked", RunPoint::kUnpacked},         {L"registered", RunPoint::kRegistered},
+                 {L"committed", RunPoint::kCommitted},       {L"taking-back", RunPoint::kTakingBack},
+                 {L"put-back", RunPoint::kPutBackOne}};
+  for (const auto& known : kPoints) {
+    if (name == known.name) {
+      point = known.point;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // The configuration a package carries; null when it carries none.
@@ -124,6 +163,13 @@ int wmain(int argc, wchar_t** argv) {
     if (arg == L"--data") host.gameData = true;
     if (arg == L"--reasons" && i + 1 < argc) host.reasons = ParseReasons(argv[++i]);
     if (arg == L"--feedback" && i + 1 < argc) host.feedback = argv[++i];
+    if (arg == L"--end-at" && i + 1 < argc) {
+      if (!ParsePoint(argv[++i], endPoint)) {
+        PrintError(L"engine-demo: no such point: " + std::wstring(argv[i]) + L"\n");
+        return 2;
+      }
+      SetRunPointHook(EndAtPoint);
+    }
   }
   if (command == L"install" && argc >= 4) return Install(host, argv[2], argv[3]);
   if (command == L"recover" && argc >= 3) {

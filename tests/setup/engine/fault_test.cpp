@@ -550,6 +550,74 @@ TEST_F(Faults, AnUpdateKilledHalfWayIsTakenBackByTheNextStart) {
   ExpectUninstalled();
 }
 
+// The real engine ended at each named moment of an update (tools/engine-demo
+// --end-at, which ends its process there as a kill would), then the next
+// start's settling: the earlier installation whole, or the update whole.
+// The last ones end a failing update (its last entry damaged) while it takes
+// itself back, once what it made is gone and then with one, three and five
+// of its kept files back (the links first, then the files of the folder):
+// the settling must finish that taking back without deleting what was
+// already put back.
+TEST_F(Faults, AnUpdateEndedAtEachMomentOfItsRunIsSettledToOneWholeState) {
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 1"},
+                                        {"bin/Common.dll", "common 1"},  {"old.txt", "only in 1"}};
+  const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher 2"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 2"},
+                                        {"new/", ""},                  {"new/n.txt", "only in 2"}};
+  std::vector<ZipItem> damagedProduct = product;
+  damagedProduct.push_back({"zz.txt", "last"});
+  const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
+  const std::wstring damagedInstaller = temp.Join(L"ZanticGC-damaged-setup.exe");
+  Pack(earlierInstaller, earlier);
+  Pack(installer, product);
+  std::string damagedZip = MakeZip(damagedProduct);
+  // The last entry's check sum no longer matches its data.
+  ASSERT_TRUE(PatchEntry(damagedZip, static_cast<int>(damagedProduct.size()) - 1, 14, 16, 0xBEEF));
+  ASSERT_TRUE(WriteInstaller(damagedInstaller, InstallerStub(), ConfigText(), damagedZip));
+
+  const struct {
+    const char* point;
+    bool damaged;   // the failing update
+    bool finished;  // the state after the update; otherwise the one before it
+  } cases[] = {
+      {"record-begun", false, false},      {"earlier-taken-away", false, false}, {"unpacked", false, false},
+      {"registered", false, false},        {"committed", false, true},           {"taking-back", true, false},
+      {"put-back:1", true, false},         {"put-back:3", true, false},          {"put-back:5", true, false},
+  };
+  const std::wstring demo = Quote(EngineDemoProgram());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    RemoveInstallationTraces(testing_support::Wide(kNameUtf8));
+    DeleteFolderTree(base);
+    ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+    const std::string uninstaller = Content(At(L"unins000.exe"));
+    const std::wstring package = c.damaged ? damagedInstaller : installer;
+
+    const Finished ended = RunToEnd(demo + L" install " + Quote(package) + L" " + Quote(folder) + L" --end-at " +
+                                    testing_support::Wide(c.point));
+    ASSERT_TRUE(ended.finished);
+    ASSERT_EQ(ended.exitCode, 99u) << "the run did not reach its point";
+    const std::vector<std::wstring> beside = FolderListing(base + L"\\Orvell");
+    ASSERT_EQ(std::count_if(beside.begin(), beside.end(), [](const std::wstring& n) { return n[0] == L'~'; }), 1)
+        << "the ended run left no record";
+
+    const Finished settled = RunToEnd(demo + L" recover " + Quote(folder) + L" " + Quote(package));
+    ASSERT_TRUE(settled.finished);
+    EXPECT_EQ(settled.exitCode, 0u);
+    if (c.finished) {
+      ExpectInstalled(product);
+      EXPECT_FALSE(PathExists(At(L"old.txt")));
+      EXPECT_NE(Content(At(L"unins000.exe")), uninstaller);
+    } else {
+      ExpectInstalled(earlier);
+      EXPECT_FALSE(PathExists(At(L"new")));
+      EXPECT_EQ(Content(At(L"unins000.exe")), uninstaller);
+    }
+  }
+  const Finished uninstall = Uninstall();
+  EXPECT_EQ(uninstall.exitCode, 0u);
+  ExpectUninstalled();
+}
+
 // ---- A statistics service that misbehaves
 
 namespace {

@@ -216,7 +216,7 @@ TEST_F(InterruptedRuns, ARunThatStillGoesIsLeftAlone) {
   ASSERT_TRUE(kept.TakeAway(At(L"a.txt"), folder));
   EXPECT_EQ(SettleInterruptedRuns(folder), 0);
   EXPECT_FALSE(FileOrFolderExists(At(L"a.txt")));
-  kept.Restore();
+  EXPECT_TRUE(kept.RollBack());
   EXPECT_EQ(Content(At(L"a.txt")), "old a");
   EXPECT_EQ(FolderListing(parent), std::vector<std::wstring>{L"ZanticGC"});
 }

@@ -12,6 +12,7 @@ RunRecord FullRecord() {
   record.kind = RunKind::kInstall;
   record.folder = L"C:\\Program Files\\Orvell\\ZanticGC";
   record.committed = true;
+  record.takeBack = TakeBackStage::kPuttingBack;
   record.before.uninstall = {true, {{L"UninstallString", 1, std::string("\"\0C\0:\0\0\0", 8)}, {L"Channel", 4, std::string("\x1d\x75\0\0", 4)}}};
   record.before.product = {false, {}};
   record.after.uninstall = {true, {{L"DisplayName", 1, std::string("Z\0\x38\x6E\0\0", 6)}}};
@@ -29,6 +30,7 @@ void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.kind, b.kind);
   EXPECT_EQ(a.folder, b.folder);
   EXPECT_EQ(a.committed, b.committed);
+  EXPECT_EQ(a.takeBack, b.takeBack);
   EXPECT_TRUE(a.before == b.before);
   EXPECT_TRUE(a.after == b.after);
   EXPECT_EQ(a.areas, b.areas);
@@ -57,6 +59,9 @@ TEST(RunRecord, ReadsBackWhatItWrote) {
   ASSERT_TRUE(DecodeRunRecord(EncodeRunRecord(removal), read));
   ExpectSame(read, removal);
   EXPECT_EQ(EncodeRunRecord(removal).find("\"after\""), std::string::npos);
+  // A run whose taking back has not begun reads as the records of earlier
+  // versions, which knew no stage.
+  EXPECT_EQ(EncodeRunRecord(removal).find("\"takeBack\""), std::string::npos);
 }
 
 TEST(RunRecord, RefusesWhatIsNotAWholeRecord) {
@@ -78,6 +83,14 @@ TEST(RunRecord, RefusesWhatIsNotAWholeRecord) {
          std::string bad = text;
          bad.replace(bad.find("\"data\":\"") + 8, 2, "zz");
          return bad;
+       }()},
+      {"an unknown stage of taking back", [&] {
+         std::string bad = text;
+         return bad.replace(bad.find("\"putting back\""), 14, "\"half done\"");
+       }()},
+      {"a stage that is no text", [&] {
+         std::string bad = text;
+         return bad.replace(bad.find("\"putting back\""), 14, "true");
        }()},
       {"committed without the registration after it", [&] {
          std::string bad = text;
