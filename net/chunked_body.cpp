@@ -1,6 +1,10 @@
 #include "net/chunked_body.h"
 
+#include <cstdint>
+
 namespace {
+
+const char kLineEnd[] = "\r\n";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -9,10 +13,18 @@ int HexValue(char c) {
   return -1;
 }
 
-// Appends pieces to `work` until `ready` says it holds enough.
-template <typename Ready>
-bool ReadUntil(const PieceReader& readPiece, std::string& work, Ready ready) {
-  while (!ready()) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Control characters other than the tab, which an extension (tokens and
+// quoted strings) cannot hold.
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\t') || byte == 0x7F;
+}
+
+// Appends pieces to `work` until it holds at least `size` bytes.
+bool ReadAtLeast(const PieceReader& readPiece, std::string& work, std::size_t size) {
+  while (work.size() < size) {
     std::string piece;
     if (!readPiece(piece) || piece.empty()) return false;
     work += piece;
@@ -26,7 +38,7 @@ bool ReadUntil(const PieceReader& readPiece, std::string& work, Ready ready) {
 bool ReadLineEnd(const PieceReader& readPiece, std::string& work, std::size_t& lineEnd) {
   std::size_t searchFrom = 0;
   for (;;) {
-    lineEnd = work.find("\r\n", searchFrom);
+    lineEnd = work.find(kLineEnd, searchFrom);
     if (lineEnd != std::string::npos) return lineEnd <= kMaxChunkLineBytes;
     if (work.size() > kMaxChunkLineBytes + 1) return false;  // the line and its "\r"
     searchFrom = work.empty() ? 0 : work.size() - 1;
@@ -40,9 +52,17 @@ bool ReadLineEnd(const PieceReader& readPiece, std::string& work, std::size_t& l
 
 bool ParseChunkSize(const std::string& line, unsigned long long& size) {
   size = 0;
-  for (std::size_t i = 0; i < line.size() && HexValue(line[i]) >= 0; ++i) {
+  std::size_t i = 0;
+  for (; i < line.size() && HexValue(line[i]) >= 0; ++i) {
     if (size >> 60) return false;
     size = size * 16 + static_cast<unsigned>(HexValue(line[i]));
+  }
+  if (i == 0) return false;
+  if (i == line.size()) return true;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || line[i] != ';') return false;
+  for (++i; i < line.size(); ++i) {
+    if (IsControl(line[i])) return false;
   }
   return true;
 }
@@ -50,7 +70,6 @@ bool ParseChunkSize(const std::string& line, unsigned long long& size) {
 bool DecodeChunkedBody(const PieceReader& readPiece, std::string& body, std::size_t maxBodyBytes) {
   body.clear();
   std::string work;
-  if (!ReadUntil(readPiece, work, [&] { return !work.empty(); })) return false;
   for (;;) {
     std::size_t lineEnd = 0;
     if (!ReadLineEnd(readPiece, work, lineEnd)) return false;
@@ -58,15 +77,13 @@ bool DecodeChunkedBody(const PieceReader& readPiece, std::string& body, std::siz
     if (!ParseChunkSize(work.substr(0, lineEnd), size)) return false;
     work.erase(0, lineEnd + 2);
     if (size == 0) return true;
-    if (size > maxBodyBytes - body.size()) return false;
+    if (size > maxBodyBytes - body.size() || size > SIZE_MAX - 2) return false;
 
-    if (!ReadUntil(readPiece, work, [&] { return work.size() >= size; })) return false;
-    body.append(work, 0, static_cast<std::size_t>(size));
-    work.erase(0, static_cast<std::size_t>(size));
-
-    // The line end after the chunk data.
-    if (!ReadLineEnd(readPiece, work, lineEnd)) return false;
-    work.erase(0, lineEnd + 2);
-    if (!ReadUntil(readPiece, work, [&] { return !work.empty(); })) return false;
+    // The data, then its line end right away.
+    const auto dataSize = static_cast<std::size_t>(size);
+    if (!ReadAtLeast(readPiece, work, dataSize + 2)) return false;
+    if (work.compare(dataSize, 2, kLineEnd) != 0) return false;
+    body.append(work, 0, dataSize);
+    work.erase(0, dataSize + 2);
   }
 }

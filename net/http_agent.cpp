@@ -401,9 +401,11 @@ bool CHttpAgent::ReadHead(std::string collected) {
   if (headEnd > kMaxResponseHeadBytes) return false;
   responseHead_ = collected.substr(0, headEnd);
   bufferedBody_ = collected.substr(headEnd);
-  statusLine_.clear();
-  responseHeaders_.clear();
-  return ParseResponseHead(responseHead_, statusLine_, responseHeaders_);
+  if (ParseResponseHead(responseHead_, statusLine_, responseHeaders_)) return true;
+  // Bytes that are no HTTP head, or a head that frames its body two ways,
+  // are not kept as one.
+  responseHead_.clear();
+  return false;
 }
 
 bool CHttpAgent::ReceiveResponseHead() {
@@ -490,6 +492,7 @@ CHttpAgent::BodyRead CHttpAgent::ReadBody(std::string& out) {
                  ? BodyRead::kComplete
                  : BodyRead::kFailed;
     case BodyFraming::kTooLarge:
+    case BodyFraming::kInvalid:
       return BodyRead::kFailed;
     case BodyFraming::kNone:
       break;
@@ -521,8 +524,11 @@ bool CHttpAgent::ReceiveBodyExact(std::string& out) {
 }
 
 bool CHttpAgent::ReceivePieces(const wchar_t* filePath, ProgressCallback callback, void* userValue) {
-  std::int64_t total = GetContentLength();
-  if (total <= 0) return false;
+  // Pieces are counted against a length: a chunked answer (whatever length
+  // it states as well) or a malformed length cannot be taken that way.
+  std::uint64_t length = 0;
+  if (BodyFramingOf(responseHeaders_, INT64_MAX, length) != BodyFraming::kLength) return false;
+  const auto total = static_cast<std::int64_t>(length);
   if (callback && callback(0, 0, nullptr, 0, 0, total, userValue) == 0) return false;
 
   std::unique_ptr<FILE, FileCloser> file;
@@ -611,16 +617,12 @@ bool CHttpAgent::Exchange(const wchar_t* host, std::uint16_t port, const wchar_t
         result = true;
       }
     } else if (status >= 300 && status <= 399) {
-      std::string location = GetResponseHeader("location");
-      std::string nextHost, nextPath;
-      std::uint16_t nextPort = 0;
-      if (!location.empty() && redirectsLeft > 0) {
-        if (SplitHttpUrl(location, nextHost, nextPort, nextPath)) {
-          std::wstring wideHost = ToWide(nextHost.c_str(), pool, CP_ACP);
-          std::wstring widePath = ToWide(nextPath.c_str(), pool, CP_ACP);
-          result = Exchange(wideHost.c_str(), nextPort, widePath.c_str(), extraHeaders, transfer, redirectsLeft - 1,
-                            deadline);
-        }
+      // Only on to the same server: the answer must not send this
+      // (elevated) program to another host or to a service of this machine.
+      std::string nextPath;
+      if (redirectsLeft > 0 && SameServerRedirect(GetResponseHeader("location"), targetHost_, port, nextPath)) {
+        std::wstring widePath = ToWide(nextPath.c_str(), pool, CP_ACP);
+        result = Exchange(host, port, widePath.c_str(), extraHeaders, transfer, redirectsLeft - 1, deadline);
       }
     }
   }

@@ -44,7 +44,12 @@ std::size_t FindHeadEnd(const std::string& bytes, std::size_t from) {
   return at == std::string::npos ? 0 : at + 4;
 }
 
-void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers) {
+namespace {
+
+// Calls `take(name, value)` for each header line of `lines` as
+// ParseHeaderLines describes them, names already in small letters.
+template <typename Take>
+void ForEachHeaderLine(const std::string& lines, Take take) {
   std::size_t start = 0;
   while (start < lines.size()) {
     std::size_t end = lines.find(kLineEnd, start);
@@ -56,15 +61,46 @@ void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers) {
     if (colon == std::string::npos) continue;
     std::string name = ToLowerAscii(TrimSpaces(line.substr(0, colon)));
     if (name.empty()) continue;
-    headers[name] = TrimSpaces(line.substr(colon + 1));
+    take(name, TrimSpaces(line.substr(colon + 1)));
   }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "HTTP/1." and a digit, a space, three digits, then a space or the end.
+bool IsStatusLine(const std::string& line) {
+  return line.size() >= 12 && line.compare(0, 7, "HTTP/1.") == 0 && IsDigit(line[7]) && line[8] == ' ' &&
+         IsDigit(line[9]) && IsDigit(line[10]) && IsDigit(line[11]) && (line.size() == 12 || line[12] == ' ');
+}
+
+}  // namespace
+
+void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers) {
+  ForEachHeaderLine(lines, [&](const std::string& name, const std::string& value) { headers[name] = value; });
+}
+
 bool ParseResponseHead(const std::string& head, std::string& statusLine, HttpHeaderMap& headers) {
+  statusLine.clear();
+  headers.clear();
   std::size_t end = head.find(kLineEnd);
-  if (end == std::string::npos) return false;
+  if (end == std::string::npos || !IsStatusLine(head.substr(0, end))) return false;
+  // Where the body ends must be said once: a second length that differs,
+  // or a second coding line (the codings of all lines add up), leaves it
+  // open to two readings.
+  bool contradicts = false;
+  ForEachHeaderLine(head.substr(end + 2), [&](const std::string& name, const std::string& value) {
+    auto earlier = headers.find(name);
+    if (earlier != headers.end() &&
+        ((name == "content-length" && earlier->second != value) || name == "transfer-encoding")) {
+      contradicts = true;
+    }
+    headers[name] = value;
+  });
+  if (contradicts) {
+    headers.clear();
+    return false;
+  }
   statusLine = head.substr(0, end);
-  ParseHeaderLines(head.substr(end + 2), headers);
   return true;
 }
 
@@ -92,25 +128,25 @@ std::int64_t ParseDecimal64(const std::string& text) {
 
 BodyFraming BodyFramingOf(const HttpHeaderMap& headers, std::uint64_t maxLength, std::uint64_t& length) {
   length = 0;
-  auto declared = headers.find("content-length");
-  if (declared != headers.end()) {
-    const std::string& text = declared->second;
-    std::size_t i = text.find_first_not_of(' ');
-    if (i != std::string::npos && text[i] == '+') ++i;
-    std::uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-      if (value > (UINT64_MAX - 9) / 10) return BodyFraming::kTooLarge;
-      value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    if (value > maxLength) return BodyFraming::kTooLarge;
-    if (value > 0) {
-      length = value;
-      return BodyFraming::kLength;
-    }
-  }
+  // Chunked coding overrides a length; any other coding is one this client
+  // cannot undo.
   auto coding = headers.find("transfer-encoding");
-  if (coding != headers.end() && EqualsIgnoringCase(coding->second, "chunked")) return BodyFraming::kChunked;
-  return BodyFraming::kNone;
+  if (coding != headers.end()) {
+    return EqualsIgnoringCase(coding->second, "chunked") ? BodyFraming::kChunked : BodyFraming::kInvalid;
+  }
+  auto declared = headers.find("content-length");
+  if (declared == headers.end()) return BodyFraming::kNone;
+  const std::string& text = declared->second;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return BodyFraming::kInvalid;
+  std::uint64_t value = 0;
+  for (char digit : text) {
+    if (value > (UINT64_MAX - 9) / 10) return BodyFraming::kTooLarge;
+    value = value * 10 + static_cast<unsigned>(digit - '0');
+  }
+  if (value > maxLength) return BodyFraming::kTooLarge;
+  if (value == 0) return BodyFraming::kNone;
+  length = value;
+  return BodyFraming::kLength;
 }
 
 bool ResolvesByName(const std::string& host) {
@@ -161,6 +197,23 @@ bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port
   port = static_cast<std::uint16_t>(portValue);
   pathAndRest = url.substr(authorityEnd);
   if (pathAndRest.empty() || pathAndRest[0] != '/') pathAndRest.insert(0, "/");
+  return true;
+}
+
+bool SameServerRedirect(const std::string& location, const std::string& host, std::uint16_t port,
+                        std::string& path) {
+  // Spaces and control characters would end the request line early or
+  // start another one.
+  for (char c : location) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  if (ToLowerAscii(location.substr(0, 7)) != "http://") return false;
+  std::string nextHost, nextPath;
+  std::uint16_t nextPort = 0;
+  if (!SplitHttpUrl(location, nextHost, nextPort, nextPath)) return false;
+  if (!EqualsIgnoringCase(nextHost, host) || nextPort != port) return false;
+  path = nextPath;
   return true;
 }
 

@@ -32,8 +32,11 @@ std::size_t FindHeadEnd(const std::string& bytes, std::size_t from = 0);
 // letters, a later line replaces an earlier one of the same name.
 void ParseHeaderLines(const std::string& lines, HttpHeaderMap& headers);
 
-// Splits a complete head into its status line and header map; false when the
-// head has no line end at all.
+// Splits a complete head into its status line and header map (both emptied
+// first). False, with both left empty, when the head does not start with a
+// status line ("HTTP/1." and a digit, a space, three digits, then a space or
+// the line end), when its "Content-Length" lines differ, or when it has more
+// than one "Transfer-Encoding" line.
 bool ParseResponseHead(const std::string& head, std::string& statusLine, HttpHeaderMap& headers);
 
 // The number between the first and the second space of the status line;
@@ -43,11 +46,14 @@ int StatusCodeOf(const std::string& statusLine);
 // A decimal header value as a 64-bit number: its leading digits; 0 when none.
 std::int64_t ParseDecimal64(const std::string& text);
 
-// How an answer delimits its body. A "Content-Length" above 0 gives kLength
-// and `length`, or kTooLarge when it is above `maxLength` or does not fit in
-// 64 bits; otherwise "Transfer-Encoding: chunked" (any letter case) gives
-// kChunked; otherwise there is no body to read (kNone).
-enum class BodyFraming { kNone, kLength, kChunked, kTooLarge };
+// How an answer delimits its body (RFC 9112, 6.3). "Transfer-Encoding:
+// chunked" (any letter case) gives kChunked whatever "Content-Length" says;
+// any other "Transfer-Encoding" gives kInvalid. Without one, a
+// "Content-Length" of decimal digits above 0 gives kLength and `length`, or
+// kTooLarge when it is above `maxLength` or does not fit in 64 bits; 0 or no
+// "Content-Length" means there is no body to read (kNone); any other
+// "Content-Length" gives kInvalid. kTooLarge and kInvalid fail the request.
+enum class BodyFraming { kNone, kLength, kChunked, kTooLarge, kInvalid };
 BodyFraming BodyFramingOf(const HttpHeaderMap& headers, std::uint64_t maxLength, std::uint64_t& length);
 
 // Whether a host is looked up by name rather than read as dotted IPv4 text:
@@ -64,17 +70,25 @@ std::string ToLowerAscii(std::string text);
 // host or the port is not a number from 1 to 65535.
 bool SplitHttpUrl(const std::string& url, std::string& host, std::uint16_t& port, std::string& pathAndRest);
 
-// Turns a complete request text for an origin server into the form that
-// goes to a proxy: "http://" + host + ":" + port before the first "/" (host
-// from the request's own "Host" header, else `host`; a Host value that
-// already carries a port is used as it is) and `proxyLines` after the
-// request line. False when the text has no blank line or its request
-// target is not a path.
+// Whether a redirect's "Location" may be followed from a request to `host`
+// and `port`: an absolute "http://" URL on the same host (letter case
+// ignored) and port, without spaces or control characters; then `path` is
+// its path with whatever follows it. Any other location would let the
+// answer steer the request to another host or to another service.
+bool SameServerRedirect(const std::string& location, const std::string& host, std::uint16_t port,
+                        std::string& path);
+
 // The URL a complete request text asks for, as the automatic proxy
 // configuration sees it: "http://" + its "Host" header (else `host`) + its
 // request target; an absolute target is taken as it is, a target that is not
 // a path stands for "/".
 std::string RawRequestUrl(const std::string& request, const std::string& host);
 
+// Turns a complete request text for an origin server into the form that
+// goes to a proxy: "http://" + host + ":" + port before the first "/" (host
+// from the request's own "Host" header, else `host`; a Host value that
+// already carries a port is used as it is) and `proxyLines` after the
+// request line. False when the text has no blank line or its request
+// target is not a path.
 bool RewriteRequestForProxy(const std::string& request, const std::string& host, std::uint16_t port,
                             const std::string& proxyLines, std::string& rewritten);

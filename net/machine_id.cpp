@@ -11,12 +11,9 @@
 #include <cpuid.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "net/adapter_choice.h"
-#include "net/md5.h"
 #include "net/smbios.h"
 #include "sys/conversion.h"
 
@@ -36,10 +33,7 @@ std::string UuidFromFirmwareTable() {
   std::vector<std::uint8_t> data(size);
   UINT got = getTable(kRawSmbios, 0, data.data(), size);
   if (got == 0 || got > size) return std::string();
-  const std::uint8_t* table = nullptr;
-  std::size_t length = 0;
-  if (!FindTableInRawSmbiosData(data.data(), got, table, length)) return std::string();
-  return FindSmbiosUuidText(table, length, CountSmbiosStructures(table, length));
+  return SmbiosUuidOfRawData(data.data(), got);
 }
 
 // ---- SMBIOS through the physical memory section (Windows 2000 and XP)
@@ -102,23 +96,40 @@ std::string UuidFromPhysicalMemory() {
   return FindSmbiosUuidText(table.data(), table.size(), location.count);
 }
 
-void QueryCpuId(unsigned leaf, unsigned registers[4]) {
-#if defined(_MSC_VER)
-  int values[4];
-  __cpuidex(values, static_cast<int>(leaf), 0);
-  for (int i = 0; i < 4; ++i) registers[i] = static_cast<unsigned>(values[i]);
-#else
-  __cpuid_count(leaf, 0, registers[0], registers[1], registers[2], registers[3]);
-#endif
+}  // namespace
+
+std::string ReadSmbiosUuid() {
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT) return std::string();
+  if (version.dwMajorVersion >= 6 || version.dwMinorVersion >= 2) return UuidFromFirmwareTable();
+  return UuidFromPhysicalMemory();
 }
 
-AdapterAddress VolumeSerialBytes() {
+CpuIdRegisters ExecuteCpuId(std::uint32_t leaf) {
+  unsigned values[4] = {};  // EAX, EBX, ECX, EDX
+#if defined(_MSC_VER)
+  int registers[4];
+  __cpuidex(registers, static_cast<int>(leaf), 0);
+  for (int i = 0; i < 4; ++i) values[i] = static_cast<unsigned>(registers[i]);
+#else
+  __cpuid_count(leaf, 0, values[0], values[1], values[2], values[3]);
+#endif
+  CpuIdRegisters result;
+  result.eax = values[0];
+  result.ebx = values[1];
+  result.ecx = values[2];
+  result.edx = values[3];
+  return result;
+}
+
+std::uint32_t SystemVolumeSerial() {
   DWORD serial = 0;
   if (!GetVolumeInformationW(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) serial = 0;
-  return VolumeSerialAddress(serial);
+  return serial;
 }
 
-std::vector<AdapterEntry> ListAdapters() {
+std::vector<AdapterEntry> ListNetworkAdapters() {
   ULONG size = 648;
   std::vector<std::uint8_t> buffer(size);
   ULONG result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
@@ -139,36 +150,25 @@ std::vector<AdapterEntry> ListAdapters() {
   return adapters;
 }
 
-}  // namespace
-
-std::string ReadSmbiosUuid() {
-  OSVERSIONINFOW version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT) return std::string();
-  if (version.dwMajorVersion >= 6 || version.dwMinorVersion >= 2) return UuidFromFirmwareTable();
-  return UuidFromPhysicalMemory();
+MachineFacts ReadMachineFacts() {
+  MachineFacts facts;
+  facts.smbiosUuid = ReadSmbiosUuid();
+  facts.cpuid = ExecuteCpuId;
+  facts.adapters = ListNetworkAdapters();
+  facts.volumeSerial = SystemVolumeSerial();
+  return facts;
 }
 
-std::string GetCpuIdText() {
-  unsigned leaf1[4] = {}, leaf3[4] = {};
-  QueryCpuId(1, leaf1);
-  QueryCpuId(3, leaf3);
-  char text[40];
-  std::snprintf(text, sizeof text, "%08X%08X-%08X%08X", leaf1[3], leaf1[2], leaf3[3], leaf3[2]);
-  return text;
-}
+std::string GetCpuIdText() { return CpuIdText(ExecuteCpuId); }
 
-std::string GetNetworkIdText() {
-  return FormatAdapterAddress(ChooseAdapterAddress(ListAdapters(), VolumeSerialBytes()));
-}
+std::string GetNetworkIdText() { return NetworkIdText(ListNetworkAdapters(), SystemVolumeSerial()); }
 
 std::wstring GetMachineId() {
   // The hardware is asked once; a function-local static is also safe should
   // two threads ever ask at the same moment.
   static const std::wstring cached = [] {
-    std::string source = "30" + ReadSmbiosUuid() + GetCpuIdText() + GetNetworkIdText();
     ConversionPool pool;
-    return std::wstring(ToWide(Md5Hex(source.data(), source.size()), pool, CP_ACP));
+    return std::wstring(ToWide(MachineIdFromFacts(ReadMachineFacts()).c_str(), pool, CP_ACP));
   }();
   return cached;
 }

@@ -80,6 +80,13 @@ std::string FindSmbiosUuidText(const std::uint8_t* table, std::size_t length, st
   return std::string();
 }
 
+std::string SmbiosUuidOfRawData(const std::uint8_t* data, std::size_t size) {
+  const std::uint8_t* table = nullptr;
+  std::size_t length = 0;
+  if (!FindTableInRawSmbiosData(data, size, table, length)) return std::string();
+  return FindSmbiosUuidText(table, length, CountSmbiosStructures(table, length));
+}
+
 bool FindSmbiosEntryPoint(const std::uint8_t* area, std::size_t size, SmbiosTableLocation& location) {
   for (std::size_t offset = 0; offset + 16 <= size; offset += 16) {
     const std::uint8_t* p = area + offset;

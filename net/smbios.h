@@ -22,6 +22,10 @@ std::size_t CountSmbiosStructures(const std::uint8_t* table, std::size_t length)
 // a structure that is malformed or runs past the end of the table.
 std::string FindSmbiosUuidText(const std::uint8_t* table, std::size_t length, std::size_t count);
 
+// The UUID text (as FindSmbiosUuidText) of the raw block that the
+// firmware-table function returns, walking every structure in its table.
+std::string SmbiosUuidOfRawData(const std::uint8_t* data, std::size_t size);
+
 // Where an SMBIOS 2.x or legacy DMI entry point in the BIOS area (0xF0000,
 // 64 KiB) says the structure table is.
 struct SmbiosTableLocation {

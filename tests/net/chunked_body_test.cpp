@@ -43,7 +43,21 @@ const struct {
     {"trailers are not read", "3\r\nabc\r\n0\r\nExpires: never\r\n", true, "abc"},
     {"crlf inside data", "4\r\n\r\n\r\n\r\n0\r\n\r\n", true, "\r\n\r\n"},
     {"empty body is complete", "0\r\n\r\n", true, ""},
-    {"a size line starting with a blank reads as 0", " 5\r\nhello\r\n0\r\n\r\n", true, ""},
+    {"blanks before an extension", "5 ;a\r\nhello\r\n3\t; b=c\r\nabc\r\n0\r\n\r\n", true, "helloabc"},
+    {"last chunk with leading zeros", "2\r\nab\r\n000\r\n\r\n", true, "ab"},
+    // What is not a chunk-size line fails the body; it does not end it.
+    {"a size line without a hex digit", "5\r\nhello\r\nXYZ\r\n5\r\nworld\r\n0\r\n\r\n", false, ""},
+    {"an empty size line", "5\r\nhello\r\n\r\n0\r\n\r\n", false, ""},
+    {"a size line starting with a blank", " 5\r\nhello\r\n0\r\n\r\n", false, ""},
+    {"a size with junk after it", "5x\r\nhello\r\n0\r\n\r\n", false, ""},
+    {"a size with a blank and no extension", "5 \r\nhello\r\n0\r\n\r\n", false, ""},
+    {"a signed size", "+5\r\nhello\r\n0\r\n\r\n", false, ""},
+    {"a control byte in an extension", "5;a\nb\r\nhello\r\n0\r\n\r\n", false, ""},
+    // The chunk's data is followed by its line end and nothing else.
+    {"more data than the size says", "3\r\nhello\r\n0\r\n\r\n", false, ""},
+    {"a bare line feed after the data", "5\r\nhello\n0\r\n\r\n", false, ""},
+    {"no line end after the data", "5\r\nhello0\r\n\r\n", false, ""},
+    {"ends after the data's carriage return", "5\r\nhello\r", false, ""},
     {"ends before the last chunk", "5\r\nhello\r\n", false, "hello"},
     {"ends inside a chunk", "a\r\nhello", false, ""},
     {"no size line end", "5", false, ""},
@@ -103,20 +117,41 @@ TEST(ChunkedBody, EndlessInputEndsAtTheLimits) {
   }
 }
 
+// chunk-size = 1*HEXDIG, then nothing or an extension after ";" (blanks
+// may stand before the ";").
 TEST(ChunkedBody, SizeLines) {
-  unsigned long long size = 1;
-  EXPECT_TRUE(ParseChunkSize("ff;ext", size));
-  EXPECT_EQ(size, 255u);
-  EXPECT_TRUE(ParseChunkSize("zz", size));
-  EXPECT_EQ(size, 0u);
-  // Only a leading number counts: a blank before it leaves none.
-  EXPECT_TRUE(ParseChunkSize(" 5", size));
-  EXPECT_EQ(size, 0u);
-  EXPECT_TRUE(ParseChunkSize("\t5", size));
-  EXPECT_EQ(size, 0u);
-  EXPECT_TRUE(ParseChunkSize("FFFFFFFFFFFFFFFF", size));
-  EXPECT_EQ(size, 0xFFFFFFFFFFFFFFFFull);
-  EXPECT_FALSE(ParseChunkSize("1FFFFFFFFFFFFFFFF", size));
+  const struct {
+    const char* line;
+    bool ok;
+    unsigned long long size;
+  } cases[] = {
+      {"ff", true, 255},
+      {"ff;ext", true, 255},
+      {"0A ;name=\"quoted;value\"", true, 10},
+      {"7\t \t;x", true, 7},
+      {"0", true, 0},
+      {"0000", true, 0},
+      {"FFFFFFFFFFFFFFFF", true, 0xFFFFFFFFFFFFFFFFull},
+      {"1FFFFFFFFFFFFFFFF", false, 0},
+      {"", false, 0},
+      {"zz", false, 0},
+      {";ext", false, 0},
+      {" 5", false, 0},
+      {"\t5", false, 0},
+      {"5 ", false, 0},
+      {"5g", false, 0},
+      {"0x10", false, 0},
+      {"-1", false, 0},
+      {"5;a\rb", false, 0},
+      {"5;\x7f", false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned long long size = 99;
+    ASSERT_EQ(ParseChunkSize(c.line, size), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(size, c.size) << c.line;
+    }
+  }
 }
 
 }  // namespace

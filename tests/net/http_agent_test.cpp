@@ -97,7 +97,25 @@ TEST_F(HttpAgentTest, AnswersAndBodies) {
       {"chunked with extensions", {"HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n" + chunked}, true,
        "Wikipedia in\r\n\r\nchunks."},
       {"chunked in many small writes", manySmallWrites, true, "Wikipedia in\r\n\r\nchunks."},
+      // Chunked coding overrides a length, shorter or longer than the body.
+      {"length and chunks, the length short",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n"
+        "0\r\n\r\n"},
+       true, "hello world"},
+      {"length and chunks, the length long",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+       true, "hello"},
       {"neither length nor chunks", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nunframed"}, true, ""},
+      // Framing this client cannot read, or that says two things, fails.
+      {"a coding other than chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxyz"}, false, ""},
+      {"a length that is no number", {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello"}, false, ""},
+      {"two lengths", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\nhello"}, false, ""},
+      {"a size line without a hex digit",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nXYZ\r\n5\r\nworld\r\n0\r\n\r\n"},
+       false, ""},
+      {"more chunk data than its size",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nhello\r\n0\r\n\r\n"}, false, ""},
+      {"a header line first", {"X: 200 OK\r\nContent-Length: 2\r\n\r\nok"}, false, ""},
       {"length zero", {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, true, ""},
       {"chunked and empty", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}, true, ""},
       // A truncated answer is a failed request, not a shorter success.
@@ -123,38 +141,58 @@ TEST_F(HttpAgentTest, AnswersAndBodies) {
   }
 }
 
-TEST_F(HttpAgentTest, FollowsARedirectToAnotherHostAndPort) {
-  RecordingHttpServer target;
-  target.Queue("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmoved");
-  RecordingHttpServer first;
-  first.Queue("HTTP/1.1 301 Moved Permanently\r\nLocation: http://localhost:" + std::to_string(target.port()) +
-              "/new/place?x=1#top\r\nContent-Length: 0\r\n\r\n");
-  CHttpAgent agent;
-  std::string body;
-  ASSERT_TRUE(agent.Get(kLoopback, first.port(), L"/old", body, nullptr));
-  EXPECT_EQ(body, "moved");
-  EXPECT_EQ(OnlyRequest(target), StandardHead("GET /new/place?x=1#top HTTP/1.1", "localhost") + "\r\n");
+// The text with "{here}" and "{other}" replaced by the two ports.
+std::string WithPorts(std::string text, std::uint16_t here, std::uint16_t other) {
+  for (const auto& [mark, port] : {std::make_pair(std::string("{here}"), here), std::make_pair(std::string("{other}"), other)}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), std::to_string(port));
+  }
+  return text;
 }
 
-TEST_F(HttpAgentTest, RedirectToAUrlWithoutAPathAsksForTheRoot) {
+// The report runs elevated: an answer may move it along on the same server
+// (http, the same host and port) but not steer it to another host or to
+// another service on this machine.
+TEST_F(HttpAgentTest, RedirectsStayWithTheServerThatSentThem) {
   const struct {
-    const char* suffix;
+    const wchar_t* host;
+    const char* answer;
+    bool followed;
     const char* requestLine;
   } cases[] = {
-      {"", "GET / HTTP/1.1"},
-      {"?x=1", "GET /?x=1 HTTP/1.1"},
+      {kLoopback, "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:{here}/new/place?x=1#top\r\n\r\n",
+       true, "GET /new/place?x=1#top HTTP/1.1"},
+      {L"localhost", "HTTP/1.1 302 Found\r\nLocation: HTTP://LocalHost:{here}/next\r\n\r\n", true,
+       "GET /next HTTP/1.1"},
+      {kLoopback, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:{here}\r\n\r\n", true, "GET / HTTP/1.1"},
+      {kLoopback, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:{here}?x=1\r\n\r\n", true,
+       "GET /?x=1 HTTP/1.1"},
+      {kLoopback, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:{other}/next\r\n\r\n", false, ""},
+      {kLoopback, "HTTP/1.1 302 Found\r\nLocation: http://localhost:{here}/next\r\n\r\n", false, ""},
+      {L"localhost", "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:{other}/\r\n\r\n", false, ""},
+      {kLoopback, "HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:{here}/next\r\n\r\n", false, ""},
+      {kLoopback, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:{here}/a b\r\n\r\n", false, ""},
+      // A header line is not a status line, even one that reads like it.
+      {kLoopback, "X: 302 Found\r\nLocation: http://127.0.0.1:{here}/next\r\n\r\n", false, ""},
   };
   for (const auto& c : cases) {
-    RecordingHttpServer target;
-    target.Queue("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nroot");
-    RecordingHttpServer first;
-    first.Queue("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(target.port()) + c.suffix +
-                "\r\nContent-Length: 0\r\n\r\n");
+    RecordingHttpServer server;
+    RecordingHttpServer other;  // another service on this machine
+    const std::string answer = WithPorts(c.answer, server.port(), other.port());
+    server.Queue(answer);
+    server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmoved");
+    other.Queue("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmoved");
     CHttpAgent agent;
-    std::string body;
-    ASSERT_TRUE(agent.Get(kLoopback, first.port(), L"/old", body, nullptr)) << c.requestLine;
-    EXPECT_EQ(body, "root");
-    EXPECT_EQ(OnlyRequest(target), StandardHead(c.requestLine, "127.0.0.1") + "\r\n");
+    std::string body = "stale";
+    EXPECT_EQ(agent.Get(c.host, server.port(), L"/old", body, nullptr), c.followed) << answer;
+    EXPECT_EQ(other.connectionCount(), 0) << answer;
+    if (c.followed) {
+      EXPECT_EQ(body, "moved") << answer;
+      ASSERT_EQ(server.requests().size(), 2u) << answer;
+      EXPECT_EQ(server.requests()[1].substr(0, server.requests()[1].find("\r\n")), c.requestLine) << answer;
+    } else {
+      EXPECT_EQ(body, "") << answer;
+      EXPECT_EQ(server.connectionCount(), 1) << answer;
+    }
   }
 }
 
@@ -458,6 +496,27 @@ TEST_F(HttpAgentTest, GetToFileFailsWhenTheDownloadIsShort) {
   EXPECT_EQ(log.percents.back(), -1);
 }
 
+// A download counts its bytes against a length, so only a length that
+// frames the body will do: chunks with a length beside them, or a length
+// with junk after its digits, fail before anything is written.
+TEST_F(HttpAgentTest, DownloadsNeedALengthThatFramesTheBody) {
+  const char* const answers[] = {
+      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello",
+  };
+  testing_support::TempFolder folder;
+  for (const char* answer : answers) {
+    RecordingHttpServer server;
+    server.Queue(answer);
+    std::wstring file = folder.Join(L"framed.bin");
+    CHttpAgent agent;
+    ProgressLog log;
+    EXPECT_FALSE(agent.GetToFile(kLoopback, server.port(), L"/file", file.c_str(), Progress, &log, nullptr)) << answer;
+    EXPECT_TRUE(log.percents.empty()) << answer;
+    EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << answer;
+  }
+}
+
 TEST_F(HttpAgentTest, StepByStepRequestKeepsSurplusBytesBuffered) {
   RecordingHttpServer server;
   server.Queue("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nX-Mixed-Case: Value\r\n\r\nabcdef");
@@ -494,6 +553,26 @@ TEST_F(HttpAgentTest, StepByStepRequestKeepsSurplusBytesBuffered) {
   agent.Close();
 
   EXPECT_EQ(OnlyRequest(server), "GET /steps HTTP/1.0\r\nX-Count: 42-x\r\nX-Wide: 7\r\n\r\n");
+}
+
+// Bytes that do not start with a status line, or a head that frames its
+// body two ways, are no answer: nothing of them is left to act on.
+TEST_F(HttpAgentTest, AHeadThatIsNoAnswerLeavesNoStatusAndNoHeaders) {
+  const char* const answers[] = {
+      "X: 302 Found\r\nLocation: http://elsewhere.test/\r\n\r\n",
+      "HTTP/1.1 302 Found\r\nLocation: http://elsewhere.test/\r\nContent-Length: 0\r\nContent-Length: 9\r\n\r\n",
+  };
+  for (const char* answer : answers) {
+    RecordingHttpServer server;
+    server.Queue(answer);
+    CHttpAgent agent;
+    ASSERT_TRUE(agent.OpenRequest("127.0.0.1", server.port(), "GET", "/", "HTTP/1.1"));
+    EXPECT_FALSE(agent.SendRequest()) << answer;
+    EXPECT_EQ(agent.GetStatusCode(), 404) << answer;
+    EXPECT_EQ(agent.GetResponseHeader("location"), "") << answer;
+    std::string head;
+    EXPECT_FALSE(agent.GetRawResponseHead(head)) << answer;
+  }
 }
 
 TEST_F(HttpAgentTest, NextResponseHeadComesFromTheBufferedBytes) {

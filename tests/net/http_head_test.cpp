@@ -34,6 +34,63 @@ TEST(HttpHead, ResponseHeadLinesAreTrimmedLowerCasedAndLastOneWins) {
   EXPECT_FALSE(ParseResponseHead("no line end", status, headers));
 }
 
+// The answer starts with "HTTP/1.x", a space and three digits, followed by a
+// space or the line end; nothing else can stand for a status line.
+TEST(HttpHead, OnlyTheFirstBytesOfTheAnswerCanBeItsStatusLine) {
+  const struct {
+    const char* head;
+    bool ok;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\n\r\n", true},
+      {"HTTP/1.0 302 Found\r\nLocation: http://h/\r\n\r\n", true},
+      {"HTTP/1.1 204 \r\n\r\n", true},
+      {"HTTP/1.1 200\r\n\r\n", true},  // no reason phrase: status 404, see below
+      {"X: 302 Found\r\nLocation: http://elsewhere.test/\r\n\r\n", false},
+      {"\r\nHTTP/1.1 302 Found\r\n\r\n", false},
+      {" HTTP/1.1 200 OK\r\n\r\n", false},
+      {"junk HTTP/1.1 200 OK\r\n\r\n", false},
+      {"HTTP/2 200 OK\r\n\r\n", false},
+      {"HTTP/1.x 200 OK\r\n\r\n", false},
+      {"http/1.1 200 OK\r\n\r\n", false},
+      {"HTTP/1.1  200 OK\r\n\r\n", false},
+      {"HTTP/1.1 20 OK\r\n\r\n", false},
+      {"HTTP/1.1 2000 OK\r\n\r\n", false},
+      {"HTTP/1.1 2x0 OK\r\n\r\n", false},
+      {"HTTP/1.1 200OK\r\n\r\n", false},
+      {"HTTP/1.1\r\n\r\n", false},
+      {"\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    std::string status = "stale";
+    HttpHeaderMap headers;
+    EXPECT_EQ(ParseResponseHead(c.head, status, headers), c.ok) << c.head;
+  }
+}
+
+// A body's length is stated once: framing headers that say two things fail
+// the head.
+TEST(HttpHead, FramingHeadersThatContradictEachOtherFailTheHead) {
+  const struct {
+    const char* name;
+    const char* lines;
+    bool ok;
+  } cases[] = {
+      {"one length", "Content-Length: 5\r\n", true},
+      {"the same length twice", "Content-Length: 5\r\ncontent-length: 5\r\n", true},
+      {"two lengths", "Content-Length: 5\r\nContent-Length: 7\r\n", false},
+      {"one coding", "Transfer-Encoding: chunked\r\n", true},
+      {"two coding lines", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", false},
+      {"the same coding twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", false},
+      {"other headers repeat freely", "X-A: 1\r\nX-A: 2\r\nContent-Length: 5\r\n", true},
+  };
+  for (const auto& c : cases) {
+    std::string status;
+    HttpHeaderMap headers;
+    EXPECT_EQ(ParseResponseHead(std::string("HTTP/1.1 200 OK\r\n") + c.lines + "\r\n", status, headers), c.ok)
+        << c.name;
+  }
+}
+
 TEST(HttpHead, StatusCodeIsTheNumberBetweenTheFirstTwoSpaces) {
   const struct {
     const char* line;
@@ -66,13 +123,28 @@ TEST(HttpHead, BodyFramingAndItsLimit) {
       {"length past the limit", {{"content-length", "1001"}}, BodyFraming::kTooLarge, 0},
       {"length beyond 64 bits", {{"content-length", "184467440737095516160"}}, BodyFraming::kTooLarge, 0},
       {"length zero", {{"content-length", "0"}}, BodyFraming::kNone, 0},
-      {"negative length", {{"content-length", "-5"}}, BodyFraming::kNone, 0},
+      {"length with leading zeros", {{"content-length", "007"}}, BodyFraming::kLength, 7},
       {"chunked", {{"transfer-encoding", "Chunked"}}, BodyFraming::kChunked, 0},
-      {"a length wins over chunks", {{"content-length", "3"}, {"transfer-encoding", "chunked"}},
-       BodyFraming::kLength, 3},
+      // Chunked coding overrides a length, whatever the length says.
+      {"chunks win over a length", {{"content-length", "3"}, {"transfer-encoding", "chunked"}},
+       BodyFraming::kChunked, 0},
+      {"chunks win over a length past the limit", {{"content-length", "5000"}, {"transfer-encoding", "chunked"}},
+       BodyFraming::kChunked, 0},
+      {"chunks win over a length that is no number", {{"content-length", "x"}, {"transfer-encoding", "chunked"}},
+       BodyFraming::kChunked, 0},
       {"zero length and chunks", {{"content-length", "0"}, {"transfer-encoding", "chunked"}},
        BodyFraming::kChunked, 0},
-      {"other coding", {{"transfer-encoding", "gzip"}}, BodyFraming::kNone, 0},
+      // A length that is not 1*DIGIT, or a coding this client cannot undo,
+      // leaves the body's end unknown.
+      {"negative length", {{"content-length", "-5"}}, BodyFraming::kInvalid, 0},
+      {"signed length", {{"content-length", "+5"}}, BodyFraming::kInvalid, 0},
+      {"length with junk", {{"content-length", "12abc"}}, BodyFraming::kInvalid, 0},
+      {"length list", {{"content-length", "5, 5"}}, BodyFraming::kInvalid, 0},
+      {"empty length", {{"content-length", ""}}, BodyFraming::kInvalid, 0},
+      {"other coding", {{"transfer-encoding", "gzip"}}, BodyFraming::kInvalid, 0},
+      {"chunked after another coding", {{"transfer-encoding", "gzip, chunked"}}, BodyFraming::kInvalid, 0},
+      {"chunked twice", {{"transfer-encoding", "chunked, chunked"}}, BodyFraming::kInvalid, 0},
+      {"empty coding and a length", {{"transfer-encoding", ""}, {"content-length", "3"}}, BodyFraming::kInvalid, 0},
       {"nothing", {}, BodyFraming::kNone, 0},
   };
   for (const auto& c : cases) {
@@ -145,6 +217,46 @@ TEST(HttpHead, SplitsAbsoluteUrls) {
     EXPECT_EQ(host, c.host) << c.url;
     EXPECT_EQ(port, c.port) << c.url;
     EXPECT_EQ(path, c.path) << c.url;
+  }
+}
+
+// A redirect stays with the server that sent it: http, the same host (in
+// any letter case) and the same port. Anything else would let an answer
+// steer the requests elsewhere, to this machine's own services among them.
+TEST(HttpHead, RedirectsAreFollowedOnlyToTheSameHostAndPort) {
+  const struct {
+    const char* location;
+    const char* host;
+    std::uint16_t port;
+    bool followed;
+    const char* path;
+  } cases[] = {
+      {"http://stats.example.test/next?a=1#f", "stats.example.test", 80, true, "/next?a=1#f"},
+      {"HTTP://Stats.Example.TEST:80/next", "stats.example.test", 80, true, "/next"},
+      {"http://stats.example.test", "stats.example.test", 80, true, "/"},
+      {"http://127.0.0.1:8080/x", "127.0.0.1", 8080, true, "/x"},
+      {"http://other.example.test/next", "stats.example.test", 80, false, ""},
+      {"http://127.0.0.1/admin", "stats.example.test", 80, false, ""},
+      {"http://localhost:8080/x", "127.0.0.1", 8080, false, ""},
+      {"http://stats.example.test:8080/next", "stats.example.test", 80, false, ""},
+      {"http://127.0.0.1/x", "127.0.0.1", 8080, false, ""},
+      {"https://stats.example.test/next", "stats.example.test", 443, false, ""},
+      {"ftp://stats.example.test/next", "stats.example.test", 80, false, ""},
+      {"/relative", "stats.example.test", 80, false, ""},
+      {"//stats.example.test/next", "stats.example.test", 80, false, ""},
+      {"http://stats.example.test.evil.test/next", "stats.example.test", 80, false, ""},
+      {"http://stats.example.test@evil.test/next", "stats.example.test", 80, false, ""},
+      {"http://stats.example.test/a b", "stats.example.test", 80, false, ""},
+      {"http://stats.example.test/a\nGET /b", "stats.example.test", 80, false, ""},
+      {"http://stats.example.test/a\tb", "stats.example.test", 80, false, ""},
+      {"", "stats.example.test", 80, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path = "stale";
+    ASSERT_EQ(SameServerRedirect(c.location, c.host, c.port, path), c.followed) << c.location;
+    if (c.followed) {
+      EXPECT_EQ(path, c.path) << c.location;
+    }
   }
 }
 

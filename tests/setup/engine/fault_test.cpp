@@ -696,8 +696,10 @@ TEST_F(StatisticsFaults, DownGarbageOrRedirectingInALoop) {
       // A 200 with a whole body reached the service, whatever the body says.
       {"not HTTP, then an answer that does not decode", std::string(notHttp, sizeof notHttp - 1),
        std::string(undecodable, sizeof undecodable - 1), kUnreadable, "sent"},
+      // A chunk-size line without a hex digit fails the body; it does not
+      // end it.
       {"a body cut short, then broken chunks", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nshort",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n", kUnreadable, "sent"},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nxx\r\n", kUnreadable, kUnreadable},
   };
   for (const Garbage& g : garbage) {
     net_testing::RecordingHttpServer server;
