@@ -16,6 +16,7 @@
 
 #include "net/http_agent.h"
 #include "setup/engine/post_install.h"
+#include "setup/package/package_reader.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/known_folders.h"
 #include "sys/reg_key.h"
@@ -439,6 +440,41 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   run = Install(installer);
   EXPECT_EQ(run.exitCode, 0u);
   ExpectInstalled(product);
+}
+
+// ---- The uninstaller's payload offset slot
+
+TEST_F(Faults, AnUninstallerWhoseSlotCannotBeWrittenAgainStaysAsWritten) {
+  const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
+  Pack(installer, product);
+  // Another program reads an unins000.exe that lies in the folder already,
+  // letting others write it but not rename or delete it: the new uninstaller
+  // is written over it, and the second open that writes its payload offset
+  // slot once more, which shares nothing, fails.
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"unins000.exe"), "left by another program"));
+  logFile = temp.Join(L"install.log");
+  Finished run;
+  {
+    UniqueFile reader(CreateFileW(At(L"unins000.exe").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    run = Install(installer);
+  }
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  // The file as written already holds the right offset.
+  ExpectInstalled(product);
+  EXPECT_EQ(ReadPayloadOffsetFromFile(At(L"unins000.exe")), ReadPayloadOffsetFromFile(installer));
+  const std::vector<std::string> steps = LogLinesAfter("uninstaller: ");
+  ASSERT_EQ(steps.size(), 2u) << RunLogText(ReadRunLog(logFile));
+  EXPECT_EQ(steps[0].rfind("its payload offset slot could not be written again (error " +
+                               std::to_string(ERROR_SHARING_VIOLATION) + "); the file stays as written", 0),
+            0u)
+      << steps[0];
+  EXPECT_EQ(steps[1], "written: \"" + Utf8(At(L"unins000.exe")) + "\"");
+  EXPECT_EQ(Uninstall().exitCode, 0u);
+  ExpectUninstalled();
 }
 
 // ---- Killed and started again
