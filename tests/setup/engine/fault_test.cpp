@@ -479,7 +479,7 @@ TEST_F(Faults, AnUninstallerWhoseSlotCannotBeWrittenAgainStaysAsWritten) {
 
 // ---- Killed and started again
 
-TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
+TEST_F(Faults, AnInstallerKilledDuringTheExtractionIsTakenBackAndCompletesWhenStartedAgain) {
   const std::vector<ZipItem> product = {{"bin/", ""},
                                         {"bin/Hubframe.dll", "module"},
                                         {"ZanticGC.exe", "launcher"},
@@ -487,47 +487,59 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
                                         {"zz/", ""},
                                         {"zz/last.txt", "last"}};
   Pack(installer, product);
-  // The product runs from the folder: the extraction ends it on reaching its
-  // file and pauses, which gives a moment in the middle of the extraction to
-  // kill the installer in.
-  // An earlier module is kept aside before that moment, and so outlives the
-  // killed run beside the folder.
+  std::string launcher;
+  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), launcher));
+  // An earlier copy that was never registered, whose program runs from the
+  // folder: the extraction ends it on reaching its file and pauses, which
+  // gives a moment in the middle of the extraction to kill the installer
+  // in. The earlier module is kept aside before that moment, and so outlives
+  // the killed run beside the folder.
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"bin\\Hubframe.dll"), "module 1"));
-  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"ZanticGC.exe").c_str(), FALSE));
-  UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
-  ASSERT_TRUE(running);
-  const auto zipsBefore = TemporaryZipFiles();
+  ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), launcher));
+  auto killDuringTheExtraction = [&] {
+    UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
+    ASSERT_TRUE(running);
+    UniqueHandle first = Start(InstallCommand(installer, base));
+    ASSERT_TRUE(first);
+    HANDLE either[] = {running.get(), first.get()};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0);
+    ASSERT_TRUE(TerminateProcess(first.get(), 1));
+    ASSERT_EQ(WaitForSingleObject(first.get(), 60000), WAIT_OBJECT_0);
+    // It was killed half-way: no uninstaller, no registration, the last
+    // entry not written.
+    ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
+    ASSERT_FALSE(PathExists(At(L"unins000.exe")));
+    ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
+    EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and what the killed run kept
+  };
 
-  UniqueHandle first = Start(InstallCommand(installer, base));
-  ASSERT_TRUE(first);
-  HANDLE either[] = {running.get(), first.get()};
-  ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0);
-  ASSERT_TRUE(TerminateProcess(first.get(), 1));
-  ASSERT_EQ(WaitForSingleObject(first.get(), 60000), WAIT_OBJECT_0);
-  // It was killed half-way: no uninstaller, no registration, the last entry
-  // not written.
-  ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
-  ASSERT_FALSE(PathExists(At(L"unins000.exe")));
-  ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
-  EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and what the killed run kept
+  // What every next start does first, alone: the killed run is taken back.
+  // Nothing of the new files is left, the earlier copy is whole again and
+  // nothing lies beside the folder.
+  killDuringTheExtraction();
+  if (HasFatalFailure()) return;
+  const Finished settled =
+      RunToEnd(Quote(EngineDemoProgram()) + L" recover " + Quote(folder) + L" " + Quote(installer));
+  ASSERT_TRUE(settled.finished);
+  EXPECT_EQ(settled.exitCode, 0u);
+  EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin"}));
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
+  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module 1");
+  EXPECT_EQ(Content(At(L"ZanticGC.exe")), launcher);
+  ExpectNothingKeptBesideTheFolder();
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
 
-  // The second run completes, and deletes what the killed run kept.
+  // Killed once more, the installer started again settles the killed run
+  // itself, completes, and deletes what the killed run kept.
+  killDuringTheExtraction();
+  if (HasFatalFailure()) return;
   Finished second = Install(installer);
   ASSERT_TRUE(second.finished);
   EXPECT_EQ(second.exitCode, 0u);
   ExpectInstalled(product);
-
-  // The killed run could not delete its temporary archive; nothing else of
-  // it is left over.
-  std::vector<std::wstring> leftOver;
-  for (const std::wstring& zip : TemporaryZipFiles()) {
-    if (std::find(zipsBefore.begin(), zipsBefore.end(), zip) == zipsBefore.end()) leftOver.push_back(zip);
-  }
-  std::printf("[ faults ] temporary archives left by the killed run: %zu\n", leftOver.size());
-  EXPECT_LE(leftOver.size(), 1u);
-  for (const std::wstring& zip : leftOver) DeleteFileW((GetTempFolder() + zip).c_str());
 
   const Finished uninstall = Uninstall();
   EXPECT_EQ(uninstall.exitCode, 0u);
