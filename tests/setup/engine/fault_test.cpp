@@ -361,9 +361,68 @@ TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
+// ---- Entries whose data are not what their records say
+
+TEST_F(Faults, AnEntryUnlikeItsRecordFailsTheInstallWithCode8AndKeepsTheEarlierInstallation) {
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 1"}};
+  const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
+  Pack(earlierInstaller, earlier);
+  // More than one piece of the extraction, and files of this installation
+  // written before the damaged one and after it.
+  const std::string data = Filler(300 * 1024 + 17, 'd');
+  const struct {
+    const char* what;
+    EntryDamage damage;
+    const char* logged;  // why the log says the entry failed
+  } cases[] = {
+      {"stored entry with half of its recorded size", EntryDamage::kStoredCutShort,
+       "damaged: its data end before its recorded size"},
+      {"deflate stream that ends half-way", EntryDamage::kDeflateEndsEarly,
+       "damaged: its data end before its recorded size"},
+      {"whole data under another CRC-32", EntryDamage::kWrongCrc, "damaged: its check sum does not match"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A log of its own: the uninstaller's copy of the round before may still
+    // hold the last one for a moment.
+    logFile = temp.Join(L"install-" + std::to_wstring(++round) + L".log");
+    Pack(installer, {{"ZanticGC.exe", "launcher 2"},
+                     {"bin/", ""},
+                     {"bin/Hubframe.dll", "module 2"},
+                     {"res/", ""},
+                     {"res/res.data", data, c.damage},
+                     {"zz.txt", "last"}});
+    // A fresh install leaves nothing of itself in the folder it made.
+    Finished run = Install(installer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 8u);
+    EXPECT_TRUE(PathExists(folder));
+    EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>());
+    EXPECT_EQ(LogLinesAfter("archive entry \"res\\res.data\": "), std::vector<std::string>{c.logged})
+        << RunLogText(ReadRunLog(logFile));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+    ExpectNothingKeptBesideTheFolder();
+
+    // An update leaves the earlier installation as it was.
+    ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+    const std::string uninstaller = Content(At(L"unins000.exe"));
+    run = Install(installer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 8u);
+    EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin", L"unins000.exe"}));
+    EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
+    ExpectInstalled(earlier);
+    EXPECT_TRUE(Content(At(L"unins000.exe")) == uninstaller) << "the uninstaller changed";
+    ASSERT_EQ(Uninstall().exitCode, 0u);
+    ExpectUninstalled();
+  }
+}
+
 // ---- Product files held by other programs
 
-TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWorks) {
+TEST_F(Faults, TheProgramsHoldingProductFilesAreEndedAndNothingIsLostWhenAFileCannotBeReplaced) {
   const std::string helper = [] {
     std::string bytes;
     ReadFileBytes(TestHelperProgram(), bytes);
@@ -376,9 +435,9 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
                                         {"res.data", "resources 2"}};
   Pack(installer, product);
 
-  // An earlier copy whose launcher runs and whose module another program
-  // (not one of the product's) has loaded; the launcher is ended, the module
-  // can only be moved aside.
+  // An earlier copy whose launcher runs and whose module, in a sub-folder,
+  // another program (not one of the product's) has loaded: both programs
+  // run or load that very file, and are ended.
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), helper));
   ASSERT_TRUE(CopyFileW((testing_support::TestProgramFolder() + L"\\corvane_test_module.dll").c_str(),
@@ -393,21 +452,16 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   Finished run = Install(installer);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(WaitForSingleObject(launcher.get(), 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(EndsWithCodeZero(launcher.get()));
+  EXPECT_TRUE(EndsWithCodeZero(loader.get()));
   ExpectInstalled(product);
-  // The other program still runs with the old module, which stays beside
-  // the new one until it lets go.
-  EXPECT_EQ(WaitForSingleObject(loader.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_TRUE(PathExists(At(L"bin\\Hubframe.dll.old")));
-  TerminateProcess(loader.get(), 1);
-  WaitForSingleObject(loader.get(), 60000);
-  DeleteFileW(At(L"bin\\Hubframe.dll.old").c_str());
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});  // rewritten, no ".old"
 
   // A data file that another program keeps open without sharing can be
   // neither replaced, deleted nor moved: the update fails, and every file of
-  // the earlier copy is as it was: the held one, the launcher written over
-  // before it, the module moved aside because a program has it loaded, and
-  // the user's own file.
+  // the earlier copy is as it was: the held one, the launcher and the module
+  // (whose program is ended) written over before it, and the user's own
+  // file.
   ASSERT_EQ(Uninstall().exitCode, 0u);
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
