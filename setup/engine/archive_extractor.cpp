@@ -3,9 +3,9 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -170,11 +170,24 @@ std::wstring EntryName(const char* name, unsigned long flags) {
 // fills the whole buffer has no terminator and is refused, as are empty
 // names, names that leave the installation folder or name a device, and file
 // entries that this build cannot read back as they were packed.
+//
+// The name is a Windows path from here on: every "/" of the archive's name
+// is a backslash, so that the paths made from it compare with what Windows
+// reports (the program a process runs, the modules it has loaded). A
+// directory entry (stored with a final "/") ends in a backslash; a file
+// entry whose stored name ends in one names no file and is refused.
 struct CheckedEntry {
   std::wstring name;             // as far as it could be read
   std::wstring refusal;          // why the entry is refused; empty when it is not
-  uint64_t size = 0;             // of its data, unpacked
+  uint64_t size = 0;             // of its data, unpacked, as recorded
+  uint32_t crc = 0;              // of its data, unpacked, as recorded
+  // The part of the name before its last backslash as the archive stores it
+  // (forward slashes were no separators there): the folder the uninstaller
+  // records for a file. npos: the installation folder itself.
+  size_t recordedFolderEnd = std::wstring::npos;
 };
+
+bool IsFolderEntry(const CheckedEntry& entry) { return !entry.name.empty() && entry.name.back() == L'\\'; }
 
 CheckedEntry CheckEntry(unzFile zip) {
   CheckedEntry entry;
@@ -190,17 +203,22 @@ CheckedEntry CheckEntry(unzFile zip) {
     entry.refusal = L"its name is longer than 1,023 bytes";
     return entry;
   }
-  entry.name = EntryName(rawName, info.flag);
+  const std::wstring stored = EntryName(rawName, info.flag);
+  entry.name = WithBackslashes(stored);
   entry.size = info.uncompressed_size;
+  entry.crc = static_cast<uint32_t>(info.crc);
+  entry.recordedFolderEnd = stored.rfind(L'\\');
   if (entry.name.empty()) {
     entry.refusal = L"its name is empty";
+  } else if (stored.back() == L'\\') {
+    entry.refusal = L"its name ends in a backslash, which names no file";
   } else if (!IsEntryNameInsideFolder(entry.name)) {
     entry.refusal = L"its name leads out of the installation folder";
   } else if (NamesReservedDevice(entry.name)) {
     entry.refusal = L"its name names a device";
-  } else if (entry.name.back() != L'/' && (info.flag & kEncryptedFlag)) {
+  } else if (!IsFolderEntry(entry) && (info.flag & kEncryptedFlag)) {
     entry.refusal = L"it is encrypted";
-  } else if (entry.name.back() != L'/' && info.compression_method != kStored &&
+  } else if (!IsFolderEntry(entry) && info.compression_method != kStored &&
              info.compression_method != kDeflated) {
     entry.refusal = L"it is packed with method " + DecimalText(info.compression_method) +
                     L", which cannot be unpacked";
@@ -209,7 +227,10 @@ CheckedEntry CheckEntry(unzFile zip) {
 }
 
 // How an entry's data ended, as the inflating side found it.
-enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kChecksum };
+enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kShort, kChecksum, kNoMemory };
+
+// See SetExtractionMemoryLimit.
+std::atomic<size_t> pieceMemoryLimit{0};
 
 // One piece of the archive as the writing side gets it, in archive order: an
 // entry's first piece carries its checked record, its last piece how its data
@@ -222,34 +243,43 @@ enum class DataEnd { kNotYet, kComplete, kDoNotOpen, kDamaged, kChecksum };
 // large product costs more than the copying.
 class PieceHeap {
  public:
-  PieceHeap() = default;
+  PieceHeap() : limit_(pieceMemoryLimit.load()) {}
   ~PieceHeap() {
-    if (!heap_) {
-      for (char* bytes : spare_) HeapFree(GetProcessHeap(), 0, bytes);
-    }
+    if (heap_) return;  // its blocks go with it
+    while (char* bytes = TakeSpare()) HeapFree(GetProcessHeap(), 0, bytes);
   }
   PieceHeap(const PieceHeap&) = delete;
   PieceHeap& operator=(const PieceHeap&) = delete;
 
+  // Null when the memory cannot be had.
   char* Take(size_t size) {
     if (size == kPieceSize) {
       CHLockGuard guard(lock_);
-      if (!spare_.empty()) {
-        char* bytes = spare_.back();
-        spare_.pop_back();
-        return bytes;
-      }
+      if (char* bytes = TakeSpare()) return bytes;
+    }
+    if (limit_) {
+      CHLockGuard guard(lock_);
+      if (size > limit_ - std::min(limit_, taken_)) return nullptr;
+      taken_ += size;
     }
     char* bytes = static_cast<char*>(HeapAlloc(Heap(), 0, size));
-    if (!bytes) throw std::bad_alloc();
+    if (!bytes && limit_) {
+      CHLockGuard guard(lock_);
+      taken_ -= size;
+    }
     return bytes;
   }
 
   void Give(char* bytes, size_t size) {
     if (size == kPieceSize) {
       CHLockGuard guard(lock_);
-      spare_.push_back(bytes);
+      std::memcpy(bytes, &spare_, sizeof spare_);
+      spare_ = bytes;
       return;
+    }
+    if (limit_) {
+      CHLockGuard guard(lock_);
+      taken_ -= size;
     }
     HeapFree(Heap(), 0, bytes);
   }
@@ -257,17 +287,34 @@ class PieceHeap {
  private:
   HANDLE Heap() const { return heap_ ? heap_.get() : GetProcessHeap(); }
 
+  // The spare pieces are a list kept in their own bytes, each holding the
+  // address of the next: giving one back never needs memory.
+  char* TakeSpare() {
+    char* bytes = spare_;
+    if (bytes) std::memcpy(&spare_, bytes, sizeof spare_);
+    return bytes;
+  }
+
   UniqueAny<HANDLE, &HeapDestroy> heap_{HeapCreate(0, 0, 0)};
   CHLock lock_;
-  std::vector<char*> spare_;  // as many as full pieces were out at once
+  char* spare_ = nullptr;     // as many as full pieces were out at once
+  const size_t limit_;        // 0: none
+  size_t taken_ = 0;          // from the heap and not given back to it
 };
 
 // The bytes of one piece.
 class PieceBytes {
  public:
   PieceBytes() = default;
-  PieceBytes(PieceHeap& heap, size_t size) : heap_(&heap), size_(size), capacity_(size) {
-    if (size) bytes_ = heap.Take(size);
+  // Empty when the heap cannot give the bytes (see Lacking).
+  PieceBytes(PieceHeap& heap, size_t size) : heap_(&heap) {
+    if (!size) return;
+    bytes_ = heap.Take(size);
+    if (bytes_) {
+      size_ = capacity_ = size;
+    } else {
+      lacking_ = true;
+    }
   }
   ~PieceBytes() { Free(); }
   PieceBytes(PieceBytes&& other) noexcept { *this = std::move(other); }
@@ -278,6 +325,7 @@ class PieceBytes {
       bytes_ = std::exchange(other.bytes_, nullptr);
       size_ = std::exchange(other.size_, 0);
       capacity_ = std::exchange(other.capacity_, 0);
+      lacking_ = std::exchange(other.lacking_, false);
     }
     return *this;
   }
@@ -285,6 +333,8 @@ class PieceBytes {
   char* data() const { return bytes_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // Bytes were asked for and could not be had.
+  bool Lacking() const { return lacking_; }
   // Fewer bytes than allocated are used.
   void Shorten(size_t size) { size_ = std::min(size, size_); }
 
@@ -298,6 +348,7 @@ class PieceBytes {
   char* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool lacking_ = false;
 };
 
 struct InflatedPiece {
@@ -311,6 +362,11 @@ struct InflatedPiece {
 // piece. It stops after an entry that fails (refused, or data that do not
 // open or unpack), as the writing side then stops too; the end of the
 // directory, or a failure to advance in it, ends the walk.
+//
+// An entry's data are complete only when exactly its recorded size came and
+// their CRC-32 is the recorded one, whatever the ZIP reader says: it ends an
+// entry quietly when its stored bytes or its deflate stream end early, and
+// checks the CRC-32 only of an entry that came whole.
 class EntryInflater {
  public:
   EntryInflater(unzFile zip, PieceHeap& heap) : zip_(zip), heap_(heap) {}
@@ -335,7 +391,7 @@ class EntryInflater {
         done_ = true;
         return true;
       }
-      if (piece.entry.name.back() == L'/') {
+      if (IsFolderEntry(piece.entry)) {
         piece.end = DataEnd::kComplete;
         return true;
       }
@@ -346,24 +402,25 @@ class EntryInflater {
       }
       inEntry_ = true;
       left_ = piece.entry.size;
+      recordedCrc_ = piece.entry.crc;
+      crc_ = crc32(0, nullptr, 0);
     }
-    // The reader never gives more than the entry's recorded size.
+    // The reader is never asked for more than the entry's recorded size.
     piece.data = PieceBytes(heap_, static_cast<size_t>(std::min<uint64_t>(left_, kPieceSize)));
+    if (piece.data.Lacking()) return Fail(piece, DataEnd::kNoMemory);
     const int read =
         piece.data.empty() ? 0 : unzReadCurrentFile(zip_, piece.data.data(), static_cast<unsigned>(piece.data.size()));
-    if (read < 0) {
-      piece.data = PieceBytes();
-      piece.end = DataEnd::kDamaged;
-      Stop();
-      done_ = true;
-      return true;
-    }
+    if (read < 0) return Fail(piece, DataEnd::kDamaged);
     piece.data.Shorten(static_cast<size_t>(read));
     left_ -= static_cast<uint64_t>(read);
-    if (read == 0 || unzeof(zip_)) {
-      // The check sum of the whole entry is known only when it is closed.
+    if (read > 0) crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(piece.data.data()), static_cast<uInt>(read));
+    if (read == 0 || left_ == 0) {
+      // The reader's own check of the CRC-32 comes with the closing.
       inEntry_ = false;
-      piece.end = unzCloseCurrentFile(zip_) == UNZ_OK ? DataEnd::kComplete : DataEnd::kChecksum;
+      const bool closed = unzCloseCurrentFile(zip_) == UNZ_OK;
+      piece.end = left_ != 0                        ? DataEnd::kShort
+                  : !closed || crc_ != recordedCrc_ ? DataEnd::kChecksum
+                                                    : DataEnd::kComplete;
       if (piece.end != DataEnd::kComplete) done_ = true;
     }
     return true;
@@ -377,12 +434,22 @@ class EntryInflater {
   }
 
  private:
+  // The entry's last piece, carrying no data: the walk ends with it.
+  bool Fail(InflatedPiece& piece, DataEnd end) {
+    piece.data = PieceBytes();
+    piece.end = end;
+    Stop();
+    return true;
+  }
+
   unzFile zip_;
   PieceHeap& heap_;
   bool started_ = false;
   bool inEntry_ = false;
   bool done_ = false;
-  uint64_t left_ = 0;
+  uint64_t left_ = 0;         // of the entry's recorded size
+  uint32_t recordedCrc_ = 0;
+  uLong crc_ = 0;             // of the entry's data so far
 };
 
 // An archive without entries is only its end record, which the ZIP reader
@@ -482,9 +549,11 @@ class EntryWriter {
         return Finish(false);
       }
     }
-    if (piece.end == DataEnd::kNotYet || entryName_.back() == L'/') return true;
+    if (piece.end == DataEnd::kNotYet || isFolder_) return true;
     if (piece.end == DataEnd::kDamaged) problem_ = L"damaged: its data do not unpack";
+    if (piece.end == DataEnd::kShort) problem_ = L"damaged: its data end before its recorded size";
     if (piece.end == DataEnd::kChecksum) problem_ = L"damaged: its check sum does not match";
+    if (piece.end == DataEnd::kNoMemory) problem_ = L"the memory for its data cannot be had";
     return Finish(piece.end == DataEnd::kComplete);
   }
 
@@ -495,25 +564,27 @@ class EntryWriter {
   // An entry's first piece: its folder, or its file opened for writing.
   bool Start(const InflatedPiece& piece) {
     entryName_ = piece.entry.name;
+    isFolder_ = IsFolderEntry(piece.entry);
     problem_.clear();
     if (!piece.entry.refusal.empty()) {
       problem_ = L"refused: " + piece.entry.refusal;
       return false;
     }
-    if (entryName_.back() == L'/') {
+    if (isFolder_) {
       const std::wstring path = folder_ + L"\\" + entryName_.substr(0, entryName_.size() - 1);
       if (!MakeFolder(path)) return false;
       manifest_.AddFolder(path);
       return true;
     }
     path_ = folder_ + L"\\" + entryName_;
-    // The uninstaller records the folder before the last backslash, as it
-    // always has; the file itself needs the folder before its last separator
-    // of either kind, which archives without directory entries never create.
-    const std::wstring real = RealContainingFolder(path_);
-    if (!real.empty() && !MakeFolder(real)) return false;
-    const std::wstring recorded = ContainingFolder(path_);
-    if (!recorded.empty()) manifest_.NoteContainingFolder(recorded);
+    // The file needs the folder that holds it, which archives without
+    // directory entries never create; the uninstaller records the folder
+    // before the last backslash of the name as stored, as it always has.
+    if (!MakeFolder(ContainingFolder(path_))) return false;
+    const size_t recordedEnd = piece.entry.recordedFolderEnd;
+    manifest_.NoteContainingFolder(recordedEnd == std::wstring::npos
+                                       ? folder_
+                                       : folder_ + L"\\" + entryName_.substr(0, recordedEnd));
     if (piece.end == DataEnd::kDoNotOpen) {
       problem_ = L"damaged: its data do not open";
       return false;
@@ -579,6 +650,7 @@ class EntryWriter {
   IRunLog& log_;
   std::set<std::wstring> madeFolders_;
   std::wstring entryName_;
+  bool isFolder_ = false;
   std::wstring path_;
   std::wstring problem_;
   UniqueFile file_;
@@ -687,3 +759,5 @@ bool ProductArchive::ExtractEntries(const std::wstring& folder, InstallManifest&
   if (!ok) failedEntry_ = writer.EntryName();
   return ok;
 }
+
+void SetExtractionMemoryLimit(size_t bytes) { pieceMemoryLimit = bytes; }

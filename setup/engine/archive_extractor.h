@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,14 +30,17 @@ class ProductArchive {
   // Opens the `size` bytes at `offset` of `file` as a ZIP archive and checks
   // its directory: every entry name must be terminated within 1,023 bytes,
   // not empty, stay inside the installation folder and name no device, and
-  // every file entry must be stored or deflated without encryption. False
+  // every file entry must be stored or deflated without encryption and have
+  // a name that does not end in a backslash. Entry names are Windows paths
+  // from there on: every "/" a backslash. False
   // when the archive does not open or an entry fails these checks; nothing
   // is written either way.
   bool Open(HANDLE file, uint64_t offset, uint64_t size);
 
   // Extracts every entry into `folder`. True on success; false on failure (an
-  // entry that does not open or inflate, a folder or file that cannot be
-  // created, a short write). What the entries make is noted in `kept`'s
+  // entry that does not open or inflate, whose data differ from its recorded
+  // size or CRC-32 or cannot be held in memory, a folder or file that cannot
+  // be created, a short write). What the entries make is noted in `kept`'s
   // record before the first is written, and files that were there before
   // and are written over or moved aside go into `kept`: the caller takes
   // all of it back (KeptFiles::RollBack) or discards the kept files once the
@@ -46,8 +50,9 @@ class ProductArchive {
   // deleted on success.
   bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
-  // The names of the entries, in archive order, once Open has checked them;
-  // handed over once (the archive keeps no copy).
+  // The names of the entries, in archive order, once Open has checked them
+  // (a directory entry's ending in a backslash); handed over once (the
+  // archive keeps no copy).
   std::vector<std::wstring> TakeEntryNames() { return std::move(entryNames_); }
 
   // The name of the entry that Open refused or Extract failed at; empty
@@ -83,3 +88,9 @@ class ProductArchive {
   std::wstring failedEntry_;
 };
 
+// The most bytes that the pieces of entry data may take from the
+// extraction's heap at once; an extraction that needs more fails as it
+// does on a machine out of memory. 0, the default, leaves the limit to the
+// machine. Process-wide, for the tests of that failure; an extraction reads
+// it when it starts.
+void SetExtractionMemoryLimit(size_t bytes);

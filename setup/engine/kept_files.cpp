@@ -304,7 +304,7 @@ void KeptFiles::WillUnpack(const std::wstring& folder, const std::vector<std::ws
   // held at once.
   for (const std::wstring& name : names) {
     if (name.empty()) continue;
-    const bool isFolder = name.back() == L'/';
+    const bool isFolder = name.back() == L'\\';
     notes.Note(folder + L"\\" + (isFolder ? name.substr(0, name.size() - 1) : name), isFolder);
   }
   if (notes.Added()) SaveJournal();

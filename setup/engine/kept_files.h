@@ -47,8 +47,8 @@ class KeptFiles {
   // now are recorded, in one write, as the run's own; for all that goes into
   // a folder not there yet, the outermost such folder alone.
   void WillMake(const std::vector<std::wstring>& files, const std::vector<std::wstring>& folders);
-  // The same for the archive entries `names` (a folder's name ending in '/')
-  // about to be unpacked into `folder`.
+  // The same for the archive entries `names` (Windows paths, a folder's name
+  // ending in a backslash) about to be unpacked into `folder`.
   void WillUnpack(const std::wstring& folder, const std::vector<std::wstring>& names);
   // The files and folders the run is about to take away: the folders of
   // the files, and the folders themselves, that exist now are recorded in

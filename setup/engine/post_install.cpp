@@ -138,9 +138,19 @@ bool WriteUninstaller(const InstallJob& job, const PackageConfig& package, long 
   // An older uninstaller there is kept until this one is in place for good.
   if (FileOrFolderExists(path)) kept.KeepBeforeOverwrite(path, job.installFolder);
   ClearWriteError();
-  if (WriteWholeFile(path, bytes) && RewritePayloadOffsetSlot(path, payloadOffset)) return true;
-  log.FileFailed(FileAction::kWrite, path, LastWriteError(path));
-  return false;
+  if (!WriteWholeFile(path, bytes)) {
+    log.FileFailed(FileAction::kWrite, path, LastWriteError(path));
+    return false;
+  }
+  // The image as written holds the offset already; writing it once more is
+  // a second chance, and a file that cannot be opened for it stays as
+  // written.
+  if (!RewritePayloadOffsetSlot(path, payloadOffset)) {
+    const DWORD error = GetLastError();
+    log.Step(L"uninstaller", L"its payload offset slot could not be written again (error " + DecimalText(error) +
+                                 L"); the file stays as written");
+  }
+  return true;
 }
 
 LONG WriteDword(RegKey& key, const wchar_t* name, DWORD value) {

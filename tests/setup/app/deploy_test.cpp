@@ -262,7 +262,8 @@ TEST_F(Deployment, AFailingPackageLogNamesTheFailingEntryAndCode8) {
   } cases[] = {
       {"an entry that leads out of the folder",
        MakeZip({{"bin/", ""}, {"bin/a.dll", "a"}, {"../../escaped.txt", "x"}}),
-       {"archive entry \"../../escaped.txt\": refused: its name leads out of the installation folder",
+       // Named as a Windows path, as the extraction reads every name.
+       {"archive entry \"..\\..\\escaped.txt\": refused: its name leads out of the installation folder",
         "package check: failed with code 8", "report: sent", "exit code: 8"}},
       {"an entry whose data are damaged", damaged,
        {"package check: passed", "archive entry \"res.data\": damaged: ",

@@ -1,6 +1,7 @@
 #include "tests/setup/engine/engine_fixtures.h"
 
 #include <zip.h>
+#include <zlib.h>
 #include <iowin32.h>
 #include <shlwapi.h>
 
@@ -20,6 +21,40 @@
 
 namespace engine_testing {
 
+namespace {
+
+// A raw deflate stream (no header) of `bytes`, ended properly.
+std::string Deflated(const std::string& bytes) {
+  z_stream stream = {};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return status == Z_STREAM_END ? out : std::string();
+}
+
+// Writes a damaged entry's data as they are (raw), under the records of the
+// whole content.
+void WriteDamagedEntry(zipFile zip, const ZipItem& item, zip_fileinfo& info) {
+  const std::string& whole = item.content;
+  const std::string half = whole.substr(0, whole.size() / 2);
+  const bool stored = item.damage == EntryDamage::kStoredCutShort;
+  const std::string data = stored ? half : Deflated(item.damage == EntryDamage::kDeflateEndsEarly ? half : whole);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(whole.data()), static_cast<uInt>(whole.size()));
+  if (item.damage == EntryDamage::kWrongCrc) crc ^= 1;
+  zipOpenNewFileInZip4_64(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED, 6,
+                          1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1u << 11, 0);
+  if (!data.empty()) zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+  zipCloseFileInZipRaw64(zip, whole.size(), crc);
+}
+
+}  // namespace
+
 std::string MakeZip(const std::vector<ZipItem>& items) {
   testing_support::TempFolder temp;
   const std::wstring path = temp.Join(L"archive.zip");
@@ -29,6 +64,10 @@ std::string MakeZip(const std::vector<ZipItem>& items) {
   if (!zip) return {};
   for (const ZipItem& item : items) {
     zip_fileinfo info = {};
+    if (item.damage != EntryDamage::kNone) {
+      WriteDamagedEntry(zip, item, info);
+      continue;
+    }
     zipOpenNewFileInZip4_64(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
                             -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1u << 11, 0);
     if (!item.content.empty()) zipWriteInFileInZip(zip, item.content.data(), static_cast<unsigned>(item.content.size()));
@@ -183,6 +222,12 @@ UniqueHandle StartReadyHelper(const std::wstring& program, const wchar_t* verb, 
 
 UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad) {
   return StartReadyHelper(program, L"wait", dllToLoad);
+}
+
+bool EndsWithCodeZero(HANDLE process) {
+  if (WaitForSingleObject(process, 60000) != WAIT_OBJECT_0) return false;
+  DWORD code = 99;
+  return GetExitCodeProcess(process, &code) && code == 0;
 }
 
 UniqueHandle StartShellStandIn() { return StartReadyHelper(TestHelperProgram(), L"shell", L""); }

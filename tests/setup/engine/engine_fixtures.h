@@ -17,9 +17,19 @@
 
 namespace engine_testing {
 
+// Data of an entry that are not what its records say (the records keep the
+// size and CRC-32 of the whole content).
+enum class EntryDamage {
+  kNone,
+  kStoredCutShort,    // stored, and only the first half of the content is there
+  kDeflateEndsEarly,  // deflated, and the stream ends after the first half
+  kWrongCrc,          // deflated whole, but the recorded CRC-32 differs in one bit
+};
+
 struct ZipItem {
   std::string name;     // as stored; a trailing "/" makes a directory entry
   std::string content;
+  EntryDamage damage = EntryDamage::kNone;
 };
 
 // A ZIP archive with the items in order (names flagged as UTF-8).
@@ -114,6 +124,9 @@ class RecordingHost : public PlainEngineHost {
 // waits until it is ended (at most until this test program ends); returns
 // once it runs, or an empty owner.
 UniqueHandle StartWaitingProgram(const std::wstring& program, const std::wstring& dllToLoad = L"");
+// True when `process` ends within a minute with exit code 0, as a process
+// that the installer ends does (one that ends on its own gives another code).
+bool EndsWithCodeZero(HANDLE process);
 // A stand-in for the user's desktop shell (the test desktop has none): a
 // helper whose window is the shell window until it is ended. Empty when it
 // could not become the shell.

@@ -6,6 +6,7 @@
 
 #include "setup/engine/archive_extractor.h"
 #include "setup/engine/process_control.h"
+#include "setup/package/install_paths.h"
 #include "sys/shell_file_ops.h"
 #include "sys/unique_handle.h"
 #include "tests/common/test_support.h"
@@ -82,12 +83,14 @@ TEST(Extraction, WritesEveryEntryAndRecordsFilesAndFolders) {
   EXPECT_EQ(x.Content(L"data\\sub\\level.bin"), big);
   EXPECT_EQ(x.Content(L"ZanticGC.exe"), "program");
   EXPECT_EQ(x.Content(L"\x6E38\x620F\\readme.txt"), "hello");
-  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"data/sub/level.bin"), x.At(L"ZanticGC.exe"),
-                                                           x.At(L"\x6E38\x620F/readme.txt")}));
-  // The last entry is a file whose name has only forward slashes: its
-  // containing folder is the installation folder, which ends the list.
+  // Recorded as Windows paths.
+  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"data\\sub\\level.bin"), x.At(L"ZanticGC.exe"),
+                                                           x.At(L"\x6E38\x620F\\readme.txt")}));
+  // The last entry is a file whose name as stored has only forward slashes:
+  // its containing folder is recorded as the installation folder, which
+  // ends the list.
   EXPECT_EQ(x.manifest.Folders(),
-            (std::vector<std::wstring>{x.At(L"data"), x.At(L"data/sub"), x.At(L"\x6E38\x620F"), x.folder}));
+            (std::vector<std::wstring>{x.At(L"data"), x.At(L"data\\sub"), x.At(L"\x6E38\x620F"), x.folder}));
 }
 
 TEST(Extraction, AnEmptyArchiveSucceedsWithEmptyLists) {
@@ -155,10 +158,7 @@ TEST(Extraction, AProgramHoldingATargetIsEndedAndTheFileRewritten) {
   ASSERT_TRUE(sameName);
 
   ASSERT_TRUE(x.Run());
-  EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
-  DWORD code = 99;
-  GetExitCodeProcess(process.get(), &code);
-  EXPECT_EQ(code, 0u);  // ended, not finished on its own
+  EXPECT_TRUE(engine_testing::EndsWithCodeZero(process.get()));  // ended, not finished on its own
   EXPECT_EQ(x.Content(name), "new program");
   EXPECT_FALSE(PathExists(x.At(name + L".old")));
   EXPECT_EQ(WaitForSingleObject(sameName.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "left running";
@@ -166,26 +166,58 @@ TEST(Extraction, AProgramHoldingATargetIsEndedAndTheFileRewritten) {
   WaitForSingleObject(sameName.get(), 60000);
 }
 
-TEST(Extraction, ALoadedModuleFoundByNoProgramNameIsMovedAside) {
-  // "sub/held.dll" is written with a forward slash, so it does not equal the
-  // loaded module's path and nothing is ended; the file can then only be
-  // moved.
+// Entry names use "/" as ZIP archives do, the paths of running programs and
+// loaded modules "\\": a file of a sub-folder is still found by the programs
+// that hold it.
+TEST(Extraction, ProgramsHoldingAFileOfASubFolderAreEndedAndTheFileRewritten) {
+  const struct {
+    const char* what;
+    bool module;  // loaded by a program elsewhere, else run itself
+  } cases[] = {{"a program run from the sub-folder", false}, {"a module of the sub-folder loaded elsewhere", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring name = L"Held" + std::to_wstring(GetCurrentProcessId()) + (c.module ? L".dll" : L".exe");
+    Extraction x(std::vector<ZipItem>{{"bin/", ""}, {"bin/sub/", ""}, {"bin/sub/" + testing_support::Utf8(name), "new"}});
+    ASSERT_TRUE(CreateDirectoryW(x.At(L"bin").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(x.At(L"bin\\sub").c_str(), nullptr));
+    const std::wstring target = x.At(L"bin\\sub\\" + name);
+    const std::wstring original = c.module ? testing_support::TestProgramFolder() + L"\\corvane_test_module.dll"
+                                           : engine_testing::TestHelperProgram();
+    ASSERT_TRUE(CopyFileW(original.c_str(), target.c_str(), FALSE));
+    std::wstring program = target;
+    if (c.module) {
+      program = x.temp.Join(L"ModuleHolder" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+      ASSERT_TRUE(CopyFileW(engine_testing::TestHelperProgram().c_str(), program.c_str(), FALSE));
+    }
+    UniqueHandle process = engine_testing::StartWaitingProgram(program, c.module ? target : L"");
+    ASSERT_TRUE(process);
+
+    ASSERT_TRUE(x.Run());
+    EXPECT_TRUE(engine_testing::EndsWithCodeZero(process.get()));  // ended, not finished on its own
+    EXPECT_EQ(x.Content(L"bin\\sub\\" + name), "new");
+    EXPECT_FALSE(PathExists(target + L".old"));
+    EXPECT_EQ(x.manifest.Files(), std::vector<std::wstring>{target});
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 60000);
+  }
+}
+
+TEST(Extraction, AModuleLoadedByTheInstallerItselfIsMovedAside) {
+  // The installer's own process is never ended, and nothing else holds the
+  // module: the file can then only be moved.
   Extraction x(std::vector<ZipItem>{{"sub/", ""}, {"sub/held.dll", "new module"}});
   ASSERT_TRUE(CreateDirectoryW(x.At(L"sub").c_str(), nullptr));
   const std::wstring dll = x.At(L"sub\\held.dll");
   ASSERT_TRUE(CopyFileW((testing_support::TestProgramFolder() + L"\\corvane_test_module.dll").c_str(), dll.c_str(), FALSE));
-  const std::wstring program = x.temp.Join(L"ModuleHolder" + std::to_wstring(GetCurrentProcessId()) + L".exe");
-  ASSERT_TRUE(CopyFileW(engine_testing::TestHelperProgram().c_str(), program.c_str(), FALSE));
-  UniqueHandle process = engine_testing::StartWaitingProgram(program, dll);
-  ASSERT_TRUE(process);
+  HMODULE module = LoadLibraryW(dll.c_str());
+  ASSERT_NE(module, nullptr);
   ASSERT_TRUE(x.Run());
   EXPECT_EQ(x.Content(L"sub\\held.dll"), "new module");
-  // The program was not ended and still has the old module loaded, so the
-  // moved-aside copy cannot be deleted and stays beside the new file.
-  EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  // Still loaded here, so the moved-aside copy cannot be deleted and stays
+  // beside the new file.
   EXPECT_TRUE(PathExists(dll + L".old"));
-  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"sub/held.dll")}));
-  TerminateProcess(process.get(), 1);
+  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{dll}));
+  FreeLibrary(module);
 }
 
 TEST(Extraction, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
@@ -248,13 +280,34 @@ TEST(Extraction, FilesInFoldersWithoutDirectoryEntriesInstall) {
   EXPECT_EQ(x.Content(L"deep\\er\\d.txt"), "d");
   EXPECT_EQ(x.Content(L"mixed\\sep\\e.txt"), "e");
   EXPECT_EQ(x.Content(L"top.txt"), "top");
-  // Recorded as the names are stored; the folder list keeps its one slot for
-  // the containing folder before the last backslash, which ends with the
-  // installation folder itself.
-  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"res/img/a.png"), x.At(L"res/img/b.png"),
-                                                           x.At(L"res/snd/c.ogg"), x.At(L"deep\\er\\d.txt"),
-                                                           x.At(L"mixed/sep\\e.txt"), x.At(L"top.txt")}));
+  // Recorded as Windows paths; the folder list keeps its one slot for the
+  // containing folder before the last backslash of the name as stored,
+  // which ends with the installation folder itself.
+  EXPECT_EQ(x.manifest.Files(), (std::vector<std::wstring>{x.At(L"res\\img\\a.png"), x.At(L"res\\img\\b.png"),
+                                                           x.At(L"res\\snd\\c.ogg"), x.At(L"deep\\er\\d.txt"),
+                                                           x.At(L"mixed\\sep\\e.txt"), x.At(L"top.txt")}));
   EXPECT_EQ(x.manifest.Folders(), (std::vector<std::wstring>{x.folder}));
+}
+
+// The uninstaller records, for a file, the folder before the last backslash
+// of its name as the archive stores it (forward slashes were not separators
+// there): with forward slashes only, the installation folder itself. An
+// archive that ends with a file ends the folder list with it.
+TEST(Extraction, TheFolderRecordedForAFileEndsBeforeTheLastBackslashOfItsStoredName) {
+  const struct {
+    const char* last;
+    const wchar_t* recorded;  // below the installation folder; empty for the folder itself
+  } cases[] = {
+      {"top.txt", L""}, {"a/b/c.txt", L""}, {"a\\b\\c.txt", L"a\\b"}, {"a/b\\c.txt", L"a\\b"}, {"a\\b/c.txt", L"a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    Extraction x({{"x/", ""}, {"x/one.txt", "1"}, {c.last, "last"}});
+    ASSERT_TRUE(x.Run());
+    const std::wstring recorded = *c.recorded ? x.At(c.recorded) : x.folder;
+    EXPECT_EQ(x.manifest.Folders(), (std::vector<std::wstring>{x.At(L"x"), recorded}));
+    EXPECT_EQ(x.manifest.Files().back(), x.At(WithBackslashes(testing_support::Wide(c.last))));
+  }
 }
 
 TEST(Extraction, TheMovedAsideSlotKeepsTheOldPathWhenTheMoveFails) {

@@ -16,6 +16,7 @@
 
 #include "net/http_agent.h"
 #include "setup/engine/post_install.h"
+#include "setup/package/package_reader.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/known_folders.h"
 #include "sys/reg_key.h"
@@ -360,9 +361,68 @@ TEST_F(Faults, AFailedInstallKeepsTheFilesOfAnEarlierInstallation) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
+// ---- Entries whose data are not what their records say
+
+TEST_F(Faults, AnEntryUnlikeItsRecordFailsTheInstallWithCode8AndKeepsTheEarlierInstallation) {
+  const std::vector<ZipItem> earlier = {{"ZanticGC.exe", "launcher 1"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 1"}};
+  const std::wstring earlierInstaller = temp.Join(L"ZanticGC-1-setup.exe");
+  Pack(earlierInstaller, earlier);
+  // More than one piece of the extraction, and files of this installation
+  // written before the damaged one and after it.
+  const std::string data = Filler(300 * 1024 + 17, 'd');
+  const struct {
+    const char* what;
+    EntryDamage damage;
+    const char* logged;  // why the log says the entry failed
+  } cases[] = {
+      {"stored entry with half of its recorded size", EntryDamage::kStoredCutShort,
+       "damaged: its data end before its recorded size"},
+      {"deflate stream that ends half-way", EntryDamage::kDeflateEndsEarly,
+       "damaged: its data end before its recorded size"},
+      {"whole data under another CRC-32", EntryDamage::kWrongCrc, "damaged: its check sum does not match"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A log of its own: the uninstaller's copy of the round before may still
+    // hold the last one for a moment.
+    logFile = temp.Join(L"install-" + std::to_wstring(++round) + L".log");
+    Pack(installer, {{"ZanticGC.exe", "launcher 2"},
+                     {"bin/", ""},
+                     {"bin/Hubframe.dll", "module 2"},
+                     {"res/", ""},
+                     {"res/res.data", data, c.damage},
+                     {"zz.txt", "last"}});
+    // A fresh install leaves nothing of itself in the folder it made.
+    Finished run = Install(installer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 8u);
+    EXPECT_TRUE(PathExists(folder));
+    EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>());
+    EXPECT_EQ(LogLinesAfter("archive entry \"res\\res.data\": "), std::vector<std::string>{c.logged})
+        << RunLogText(ReadRunLog(logFile));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+    ExpectNothingKeptBesideTheFolder();
+
+    // An update leaves the earlier installation as it was.
+    ASSERT_EQ(Install(earlierInstaller).exitCode, 0u);
+    const std::string uninstaller = Content(At(L"unins000.exe"));
+    run = Install(installer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 8u);
+    EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin", L"unins000.exe"}));
+    EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
+    ExpectInstalled(earlier);
+    EXPECT_TRUE(Content(At(L"unins000.exe")) == uninstaller) << "the uninstaller changed";
+    ASSERT_EQ(Uninstall().exitCode, 0u);
+    ExpectUninstalled();
+  }
+}
+
 // ---- Product files held by other programs
 
-TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWorks) {
+TEST_F(Faults, TheProgramsHoldingProductFilesAreEndedAndNothingIsLostWhenAFileCannotBeReplaced) {
   const std::string helper = [] {
     std::string bytes;
     ReadFileBytes(TestHelperProgram(), bytes);
@@ -375,9 +435,9 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
                                         {"res.data", "resources 2"}};
   Pack(installer, product);
 
-  // An earlier copy whose launcher runs and whose module another program
-  // (not one of the product's) has loaded; the launcher is ended, the module
-  // can only be moved aside.
+  // An earlier copy whose launcher runs and whose module, in a sub-folder,
+  // another program (not one of the product's) has loaded: both programs
+  // run or load that very file, and are ended.
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), helper));
   ASSERT_TRUE(CopyFileW((testing_support::TestProgramFolder() + L"\\corvane_test_module.dll").c_str(),
@@ -392,21 +452,16 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   Finished run = Install(installer);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(WaitForSingleObject(launcher.get(), 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(EndsWithCodeZero(launcher.get()));
+  EXPECT_TRUE(EndsWithCodeZero(loader.get()));
   ExpectInstalled(product);
-  // The other program still runs with the old module, which stays beside
-  // the new one until it lets go.
-  EXPECT_EQ(WaitForSingleObject(loader.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_TRUE(PathExists(At(L"bin\\Hubframe.dll.old")));
-  TerminateProcess(loader.get(), 1);
-  WaitForSingleObject(loader.get(), 60000);
-  DeleteFileW(At(L"bin\\Hubframe.dll.old").c_str());
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});  // rewritten, no ".old"
 
   // A data file that another program keeps open without sharing can be
   // neither replaced, deleted nor moved: the update fails, and every file of
-  // the earlier copy is as it was: the held one, the launcher written over
-  // before it, the module moved aside because a program has it loaded, and
-  // the user's own file.
+  // the earlier copy is as it was: the held one, the launcher and the module
+  // (whose program is ended) written over before it, and the user's own
+  // file.
   ASSERT_EQ(Uninstall().exitCode, 0u);
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"notes.txt"), "my notes"));
@@ -441,9 +496,44 @@ TEST_F(Faults, AHeldProductFileIsEndedOrMovedAsideAndNothingIsLostWhenNeitherWor
   ExpectInstalled(product);
 }
 
+// ---- The uninstaller's payload offset slot
+
+TEST_F(Faults, AnUninstallerWhoseSlotCannotBeWrittenAgainStaysAsWritten) {
+  const std::vector<ZipItem> product = {{"ZanticGC.exe", "launcher"}, {"res.data", "resources"}};
+  Pack(installer, product);
+  // Another program reads an unins000.exe that lies in the folder already,
+  // letting others write it but not rename or delete it: the new uninstaller
+  // is written over it, and the second open that writes its payload offset
+  // slot once more, which shares nothing, fails.
+  ASSERT_TRUE(CreateFolderTree(folder));
+  ASSERT_TRUE(WriteFileBytes(At(L"unins000.exe"), "left by another program"));
+  logFile = temp.Join(L"install.log");
+  Finished run;
+  {
+    UniqueFile reader(CreateFileW(At(L"unins000.exe").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    run = Install(installer);
+  }
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  // The file as written already holds the right offset.
+  ExpectInstalled(product);
+  EXPECT_EQ(ReadPayloadOffsetFromFile(At(L"unins000.exe")), ReadPayloadOffsetFromFile(installer));
+  const std::vector<std::string> steps = LogLinesAfter("uninstaller: ");
+  ASSERT_EQ(steps.size(), 2u) << RunLogText(ReadRunLog(logFile));
+  EXPECT_EQ(steps[0].rfind("its payload offset slot could not be written again (error " +
+                               std::to_string(ERROR_SHARING_VIOLATION) + "); the file stays as written", 0),
+            0u)
+      << steps[0];
+  EXPECT_EQ(steps[1], "written: \"" + Utf8(At(L"unins000.exe")) + "\"");
+  EXPECT_EQ(Uninstall().exitCode, 0u);
+  ExpectUninstalled();
+}
+
 // ---- Killed and started again
 
-TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
+TEST_F(Faults, AnInstallerKilledDuringTheExtractionIsTakenBackAndCompletesWhenStartedAgain) {
   const std::vector<ZipItem> product = {{"bin/", ""},
                                         {"bin/Hubframe.dll", "module"},
                                         {"ZanticGC.exe", "launcher"},
@@ -451,47 +541,59 @@ TEST_F(Faults, AnInstallerKilledDuringTheExtractionCompletesWhenStartedAgain) {
                                         {"zz/", ""},
                                         {"zz/last.txt", "last"}};
   Pack(installer, product);
-  // The product runs from the folder: the extraction ends it on reaching its
-  // file and pauses, which gives a moment in the middle of the extraction to
-  // kill the installer in.
-  // An earlier module is kept aside before that moment, and so outlives the
-  // killed run beside the folder.
+  std::string launcher;
+  ASSERT_TRUE(ReadFileBytes(TestHelperProgram(), launcher));
+  // An earlier copy that was never registered, whose program runs from the
+  // folder: the extraction ends it on reaching its file and pauses, which
+  // gives a moment in the middle of the extraction to kill the installer
+  // in. The earlier module is kept aside before that moment, and so outlives
+  // the killed run beside the folder.
   ASSERT_TRUE(CreateFolderTree(At(L"bin")));
   ASSERT_TRUE(WriteFileBytes(At(L"bin\\Hubframe.dll"), "module 1"));
-  ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"ZanticGC.exe").c_str(), FALSE));
-  UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
-  ASSERT_TRUE(running);
-  const auto zipsBefore = TemporaryZipFiles();
+  ASSERT_TRUE(WriteFileBytes(At(L"ZanticGC.exe"), launcher));
+  auto killDuringTheExtraction = [&] {
+    UniqueHandle running = StartWaitingProgram(At(L"ZanticGC.exe"));
+    ASSERT_TRUE(running);
+    UniqueHandle first = Start(InstallCommand(installer, base));
+    ASSERT_TRUE(first);
+    HANDLE either[] = {running.get(), first.get()};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0);
+    ASSERT_TRUE(TerminateProcess(first.get(), 1));
+    ASSERT_EQ(WaitForSingleObject(first.get(), 60000), WAIT_OBJECT_0);
+    // It was killed half-way: no uninstaller, no registration, the last
+    // entry not written.
+    ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
+    ASSERT_FALSE(PathExists(At(L"unins000.exe")));
+    ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
+    EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and what the killed run kept
+  };
 
-  UniqueHandle first = Start(InstallCommand(installer, base));
-  ASSERT_TRUE(first);
-  HANDLE either[] = {running.get(), first.get()};
-  ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 120000), WAIT_OBJECT_0);
-  ASSERT_TRUE(TerminateProcess(first.get(), 1));
-  ASSERT_EQ(WaitForSingleObject(first.get(), 60000), WAIT_OBJECT_0);
-  // It was killed half-way: no uninstaller, no registration, the last entry
-  // not written.
-  ASSERT_FALSE(PathExists(At(L"zz\\last.txt")));
-  ASSERT_FALSE(PathExists(At(L"unins000.exe")));
-  ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module");
-  EXPECT_EQ(FolderListing(base + L"\\Orvell").size(), 2u);  // the folder and what the killed run kept
+  // What every next start does first, alone: the killed run is taken back.
+  // Nothing of the new files is left, the earlier copy is whole again and
+  // nothing lies beside the folder.
+  killDuringTheExtraction();
+  if (HasFatalFailure()) return;
+  const Finished settled =
+      RunToEnd(Quote(EngineDemoProgram()) + L" recover " + Quote(folder) + L" " + Quote(installer));
+  ASSERT_TRUE(settled.finished);
+  EXPECT_EQ(settled.exitCode, 0u);
+  EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin"}));
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
+  EXPECT_EQ(Content(At(L"bin\\Hubframe.dll")), "module 1");
+  EXPECT_EQ(Content(At(L"ZanticGC.exe")), launcher);
+  ExpectNothingKeptBesideTheFolder();
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
 
-  // The second run completes, and deletes what the killed run kept.
+  // Killed once more, the installer started again settles the killed run
+  // itself, completes, and deletes what the killed run kept.
+  killDuringTheExtraction();
+  if (HasFatalFailure()) return;
   Finished second = Install(installer);
   ASSERT_TRUE(second.finished);
   EXPECT_EQ(second.exitCode, 0u);
   ExpectInstalled(product);
-
-  // The killed run could not delete its temporary archive; nothing else of
-  // it is left over.
-  std::vector<std::wstring> leftOver;
-  for (const std::wstring& zip : TemporaryZipFiles()) {
-    if (std::find(zipsBefore.begin(), zipsBefore.end(), zip) == zipsBefore.end()) leftOver.push_back(zip);
-  }
-  std::printf("[ faults ] temporary archives left by the killed run: %zu\n", leftOver.size());
-  EXPECT_LE(leftOver.size(), 1u);
-  for (const std::wstring& zip : leftOver) DeleteFileW((GetTempFolder() + zip).c_str());
 
   const Finished uninstall = Uninstall();
   EXPECT_EQ(uninstall.exitCode, 0u);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "setup/engine/archive_extractor.h"
 #include "setup/engine/folder_access.h"
 #include "setup/engine/install_worker.h"
 #include "setup/engine/post_install.h"
@@ -155,6 +156,15 @@ class Installation : public testing::Test {
     return RunInstallWorker(host, job, outcome);
   }
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }
+  // The files of `items` are in the folder with their contents.
+  void ExpectFilesOf(const std::vector<ZipItem>& items) const {
+    std::string bytes;
+    for (const ZipItem& item : items) {
+      if (item.name.back() == '/') continue;
+      EXPECT_TRUE(ReadFileBytes(At(testing_support::Wide(item.name)), bytes)) << item.name;
+      EXPECT_EQ(bytes, item.content) << item.name;
+    }
+  }
   std::wstring DesktopLink() const { return ShortcutPath(GetDesktopFolder(true), kName); }
   std::wstring StartMenuLink() const { return ShortcutPath(StartMenuFolder(), kName); }
 };
@@ -454,12 +464,8 @@ TEST_F(Installation, AnUpdateThatFailsAfterTheExtractionPutsTheEarlierInstallati
             kExtractFailed);
   EXPECT_EQ(host.report.operation, 3);
   EXPECT_EQ(host.doneMessages, 0);
+  ExpectFilesOf(SampleProduct());
   std::string bytes;
-  for (const ZipItem& item : SampleProduct()) {
-    if (item.name.back() == '/') continue;
-    EXPECT_TRUE(ReadFileBytes(At(testing_support::Wide(item.name)), bytes)) << item.name;
-    EXPECT_EQ(bytes, item.content) << item.name;
-  }
   EXPECT_TRUE(ReadFileBytes(At(L"bin\\user.ini"), bytes));
   EXPECT_EQ(bytes, "mine");
   EXPECT_FALSE(PathExists(At(L"new.txt")));
@@ -806,6 +812,33 @@ TEST_F(Installation, AnInstallNeedsNoTemporaryFolder) {
   EXPECT_EQ(code, kInstallOk);
   EXPECT_TRUE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_TRUE(PathExists(At(L"unins000.exe")));
+}
+
+TEST_F(Installation, AnExtractionOutOfMemoryFailsWithCode8AndPutsTheEarlierInstallationBack) {
+  ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+  std::string uninstaller;
+  ASSERT_TRUE(ReadFileBytes(At(L"unins000.exe"), uninstaller));
+  // Memory for the small files' data and no more: the large file's first
+  // piece cannot be had, once files of this installation are written.
+  struct MemoryLimit {
+    MemoryLimit() { SetExtractionMemoryLimit(64 * 1024); }
+    ~MemoryLimit() { SetExtractionMemoryLimit(0); }
+  } limit;
+  std::string large(1024 * 1024, 'l');
+  for (size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>(i);
+  host.doneMessages = 0;
+  EXPECT_EQ(Install(ConfigText(), {{"ZanticGC.exe", "v2"}, {"bin/", ""}, {"bin/Hubframe.dll", "module 2"},
+                                   {"res.data", large}, {"new.txt", "n"}}),
+            kExtractFailed);
+  EXPECT_EQ(host.doneMessages, 0);
+  ExpectFilesOf(SampleProduct());
+  EXPECT_EQ(FolderListing(folder), (std::vector<std::wstring>{L"ZanticGC.exe", L"bin", L"res.data", L"unins000.exe"}));
+  EXPECT_EQ(FolderListing(At(L"bin")), std::vector<std::wstring>{L"Hubframe.dll"});
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(At(L"unins000.exe"), bytes));
+  EXPECT_TRUE(bytes == uninstaller) << "the uninstaller changed";
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + At(L"unins000.exe") + L"\"");
+  EXPECT_EQ(FolderListing(temp.Join(L"Program Files (x86)\\Orvell")), std::vector<std::wstring>{L"ZanticGC"});
 }
 
 TEST_F(Installation, AnUninstallerThatCannotBeWrittenFailsTheInstallAndTakesEverythingBack) {

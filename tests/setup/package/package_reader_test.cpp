@@ -315,13 +315,34 @@ TEST(UninstallerImage, SlotIsRewrittenOnDisk) {
 }
 
 TEST(InstallErrors, TableHasTheTenMessages) {
-  EXPECT_EQ(InstallErrorMessage(0), nullptr);
-  EXPECT_EQ(InstallErrorMessage(11), nullptr);
-  EXPECT_STREQ(InstallErrorMessage(1), L"安装包不正确, 请重新安装");
-  EXPECT_STREQ(InstallErrorMessage(8), L"解压失败, 请清理磁盘后重新安装");
-  EXPECT_STREQ(InstallErrorMessage(9), L"很抱歉，安装包校验失败，请尝试重新下载...Orz");
-  EXPECT_STREQ(InstallErrorMessage(10), L"无法下载安装包, 请从官网下载离线安装包");
-  for (int code = 1; code <= 10; ++code) EXPECT_NE(InstallErrorMessage(code), nullptr) << code;
+  const struct {
+    int code;
+    const wchar_t* message;  // null: no message
+  } table[] = {
+      {0, nullptr},
+      {1, L"安装包不正确, 请重新安装"},
+      {2, L"读取安装包失败, 请重新安装"},
+      {3, L"配置文件不正确, 请重新安装"},
+      {4, L"读取配置文件失败, 请重新安装"},
+      {5, L"安装包内容不正确, 请重新下载"},
+      {6, L"不能写入临时文件, 请重新安装"},
+      {7, L"读取压缩数据失败, 请重新安装"},
+      {8, L"解压失败, 请清理磁盘后重新安装"},
+      {9, L"很抱歉，安装包校验失败，请尝试重新下载...Orz"},
+      {10, L"无法下载安装包, 请从官网下载离线安装包"},
+      {11, nullptr},
+      {-1, nullptr},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.code);
+    const wchar_t* message = InstallErrorMessage(row.code);
+    if (!row.message) {
+      EXPECT_EQ(message, nullptr);
+    } else {
+      ASSERT_NE(message, nullptr);
+      EXPECT_EQ(std::wstring(message), std::wstring(row.message));
+    }
+  }
 }
 
 }  // namespace
