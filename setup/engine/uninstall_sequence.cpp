@@ -398,8 +398,8 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
   ReportOutcome reported;
   const bool reporting =
       realUninstall &&
-      reporter.Start([&reported, operation = report.operation, version = report.version,
-                      channel = report.channel](CHThread*) {
+      host.StartThread(reporter, [&reported, operation = report.operation, version = report.version,
+                                  channel = report.channel](CHThread*) {
         reported = ReportEvent(operation, version, channel, 1, L"", 0);
       });
   if (uninstallMode) {
@@ -419,9 +419,14 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
 
   host.SetStatusText(kStatusFiles);
   if (uninstallMode) SetProgressMilestone(host, 50, 100);
+  // On a thread of its own while the window's messages are dispatched; on
+  // this thread (the window waiting) when no thread can be had.
   CHThread remover;
-  if (remover.Start([&config, &folder, keep, &log](CHThread*) { RemoveInstalledFiles(config, folder, keep, log); })) {
+  if (host.StartThread(remover,
+                       [&config, &folder, keep, &log](CHThread*) { RemoveInstalledFiles(config, folder, keep, log); })) {
     remover.WaitWithMessages();
+  } else {
+    RemoveInstalledFiles(config, folder, keep, log);
   }
 
   if (host.UninstallEmulatorChosen()) RemoveEmulator(host, downloadFolder);

@@ -426,6 +426,33 @@ TEST_F(Installation, UpdateModeRemovesFilesButKeepsTheUserKeyAndRunsNoCommands) 
   EXPECT_EQ(update.statusTexts.size(), 4u);
 }
 
+// A host on a machine that has no thread to spare: every thread an engine
+// asks for is refused.
+class ThreadlessHost : public RecordingHost {
+ public:
+  int refused = 0;
+  bool StartThread(CHThread&, CHThread::Body) override {
+    ++refused;
+    return false;
+  }
+};
+
+TEST_F(Installation, AnUninstallWithoutAThreadForTheRemovalStillRemovesEveryFile) {
+  for (bool uninstallMode : {false, true}) {
+    SCOPED_TRACE(uninstallMode ? "uninstall mode" : "update mode");
+    ASSERT_TRUE(CreateFolderTree(folder));
+    ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+    ThreadlessHost threadless;
+    threadless.uninstallMode = uninstallMode;
+    ASSERT_TRUE(RunUninstall(threadless, At(L"unins000.exe")));
+    EXPECT_GE(threadless.refused, 1);
+    for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data", L"unins000.exe"})
+      EXPECT_FALSE(PathExists(At(name))) << Utf8(name);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+}
+
 TEST_F(Installation, AnEarlierInstallationIsRemovedFirst) {
   ASSERT_EQ(Install(ConfigText(), {{"old-only.txt", "old"}, {"ZanticGC.exe", "v1"}}), 0);
   host.report.operation = 1;
