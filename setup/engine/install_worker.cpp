@@ -11,8 +11,10 @@
 #include "setup/engine/interrupted_runs.h"
 #include "setup/engine/kept_files.h"
 #include "setup/package/package_reader.h"
+#include "setup/package/uninstaller_config.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/registration_snapshot.h"
+#include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "sys/json_text.h"
@@ -49,6 +51,19 @@ void SettleBeforeInstalling(const std::wstring& folder, const Json::Value& confi
   SettleInterruptedRuns(folder, config, log);
   const std::wstring registered = ContainingFolder(RegisteredUninstaller());
   if (!registered.empty() && !IsSamePath(registered, folder)) SettleInterruptedRuns(registered, config, log);
+}
+
+// An update into the folder of the earlier installation makes no folder
+// above it: the folders that the first install made are the earlier
+// uninstaller's to hand on.
+void CarryOverCreatedParents(const std::wstring& earlierUninstaller, const std::wstring& folder,
+                             std::vector<std::wstring>& createdParents) {
+  Json::Value config;
+  if (!ReadUninstallerConfig(earlierUninstaller, config) ||
+      !IsSamePath(NormalisedFullPath(ConfigInstallFolder(config)), NormalisedFullPath(folder))) {
+    return;
+  }
+  for (const std::wstring& parent : ConfigPathList(config, kCreatedParentsKey)) createdParents.push_back(parent);
 }
 
 }  // namespace
@@ -94,7 +109,9 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded()))
     log.Step(L"record of the run", L"cannot be kept beside the installation folder");
   const std::wstring earlier = RegisteredUninstaller();
+  std::vector<std::wstring> createdParents = job.foldersMadeAbove;
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    CarryOverCreatedParents(earlier, job.installFolder, createdParents);
     host.Report().operation = 3;
     log.Step(L"earlier installation", L"removing it as " + Quoted(earlier) + L" records it");
     const bool removed = RunUninstall(host, earlier, &kept);
@@ -111,6 +128,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   SetProgressMilestone(host, 60, 70);
 
   InstallManifest manifest;
+  manifest.SetCreatedParents(RemovalScope(job.installFolder).FoldersAbove(createdParents));
   int code = kExtractFailed;
   // The names go before the extraction, which wants the memory.
   kept.WillUnpack(job.installFolder, archive.TakeEntryNames());

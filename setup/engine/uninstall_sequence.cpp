@@ -272,6 +272,26 @@ void CompleteRemoval(const Json::Value& config, IRunLog& log) {
   RemoveRegistrationKeys(true, log);
 }
 
+void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log) {
+  const RemovalScope scope(ConfigInstallFolder(config));
+  if (scope.Folder().empty()) return;
+  std::vector<std::wstring> folders = scope.FoldersAbove(ConfigPathList(config, kCreatedParentsKey));
+  folders.insert(folders.begin(), scope.Folder());
+  std::wstring removed;
+  for (const std::wstring& folder : folders) {
+    const EmptyFolderRemoval result = RemoveFolderIfEmpty(folder);
+    if (result == EmptyFolderRemoval::kMissing) continue;
+    if (result != EmptyFolderRemoval::kRemoved) {
+      log.Step(L"folder " + Quoted(folder), result == EmptyFolderRemoval::kNotEmpty
+                                                ? L"stays: it holds something"
+                                                : L"left: a link or another account's folder is on its way");
+      break;
+    }
+    removed += (removed.empty() ? L"" : L", ") + Quoted(folder);
+  }
+  if (!removed.empty()) log.Step(L"empty folders", L"removed: " + removed);
+}
+
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep,
                           IRunLog& log) {
   // Only what lies inside the recorded installation folder is touched.
@@ -446,7 +466,10 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
     const std::wstring feedback = host.FeedbackText();
     if (!feedback.empty()) texts.push_back(feedback);
     log.Step(L"feedback report", Utf8ToUtf16(ReportOutcomeText(SendFeedback(host.ChosenReasons(), texts))));
-    if (!removalRecord) record.Discard();
+    if (!removalRecord) {
+      record.Discard();
+      RemoveEmptyInstallationFolders(config, log);
+    }
     host.PostOperationDone();
   }
   return true;

@@ -37,6 +37,14 @@ bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninst
 // reports are not run again.
 void CompleteRemoval(const Json::Value& config, IRunLog& log);
 
+// The installation folder and the folders above it that its install made
+// (kCreatedParentsKey: only those on its own path), innermost first, each
+// removed only when it is empty and reached without a link on its way
+// (RemoveFolderIfEmpty); one that stays keeps those above it. The last step
+// of a user's uninstall, once the record of the run, which lies beside the
+// installation folder, is gone.
+void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log);
+
 // Deletes the recorded files (ending the programs that run or load a listed
 // .exe or .dll first), the uninstaller, the recorded folders with everything
 // below them, and the installation folder when it is left empty. Listed paths
