@@ -106,10 +106,13 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   registration.Take();
   // The record of this run, beside the folder, before the first change: a
   // run ended at any moment from here on is taken back at the next start.
-  if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded()))
+  // The folders made above the installation folder for this run go with
+  // it when it is taken back.
+  const std::vector<std::wstring> madeAbove = RemovalScope(job.installFolder).FoldersAbove(job.foldersMadeAbove);
+  if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded(), std::string(), madeAbove))
     log.Step(L"record of the run", L"cannot be kept beside the installation folder");
   const std::wstring earlier = RegisteredUninstaller();
-  std::vector<std::wstring> createdParents = job.foldersMadeAbove;
+  std::vector<std::wstring> createdParents = madeAbove;
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     CarryOverCreatedParents(earlier, job.installFolder, createdParents);
     host.Report().operation = 3;

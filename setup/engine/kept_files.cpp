@@ -246,13 +246,14 @@ bool KeptFiles::Save(Area& area) {
 }
 
 bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
-                            const std::string& removal) {
+                            const std::string& removal, const std::vector<std::wstring>& createdParents) {
   Area* area = AreaFor(installFolder);
   if (!area) return false;
   area->record.kind = kind;
   area->record.folder = WithBackslashes(installFolder);
   area->record.before = before;
   area->record.removal = removal;
+  area->record.createdParents = createdParents;
   area->recording = true;
   if (Save(*area)) return true;
   area->recording = false;

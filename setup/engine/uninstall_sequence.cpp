@@ -277,6 +277,10 @@ void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log) {
   if (scope.Folder().empty()) return;
   std::vector<std::wstring> folders = scope.FoldersAbove(ConfigPathList(config, kCreatedParentsKey));
   folders.insert(folders.begin(), scope.Folder());
+  RemoveFoldersWhileEmpty(folders, log);
+}
+
+void RemoveFoldersWhileEmpty(const std::vector<std::wstring>& folders, IRunLog& log) {
   std::wstring removed;
   for (const std::wstring& folder : folders) {
     const EmptyFolderRemoval result = RemoveFolderIfEmpty(folder);
