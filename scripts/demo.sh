@@ -119,18 +119,28 @@ wait "$launcher" && echo "product exit code: 0" || echo "product exit code: $?"
 echo
 echo "== Uninstalling quietly with the installed uninstaller: unins000.exe /q"
 # It moves itself to the temporary folder and starts from there; this first
-# instance waits for that copy and ends with its exit code.
+# instance waits for that copy, which removes the folder before it hands
+# its exit code over.
 set +e
 "$CORVANE_WINE" "$folder\\unins000.exe" /q
 code=$?
 set -e
 echo "uninstaller exit code: $code"
 echo "-- what is left"
+# Listed without entering the folder: whatever is in it may still go while
+# it is listed.
+left=$(find "$unixfolder" -mindepth 1 2>/dev/null | sed "s|^$unixfolder/|./|" | sort || true)
 if [ -e "$unixfolder" ]; then
-  (cd "$unixfolder" && find . -mindepth 1 | sort)
-  echo "(a program still held the uninstaller's file: it goes at the next start of Windows)"
+  echo "${left:-(the installation folder, empty)}"
+  echo "(a program still holds something in it)"
 else
   echo "installation folder removed"
+fi
+orvell=$(dirname "$unixfolder")
+if [ -e "$orvell" ]; then
+  echo "the folder above it stays: $(basename "$orvell") (the install found it, or it holds something)"
+else
+  echo "the folder above it, which the install made, removed: $(basename "$orvell")"
 fi
 "$CORVANE_WINE" reg query "$uninstall_key" >/dev/null 2>&1 && echo "registration still there" || echo "registration removed"
 find "$WINEPREFIX/drive_c" -name '*.lnk' -path '*Zantic*' | grep -q . && echo "shortcuts still there" || echo "shortcuts removed"

@@ -224,11 +224,14 @@ FolderTrust InspectFolder(const std::wstring& path) {
   return HasTrustedOwner(handle.get()) ? FolderTrust::Trusted : FolderTrust::Untrusted;
 }
 
-FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl) {
+FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl, bool* made) {
+  if (made) *made = false;
   const FolderTrust trust = InspectFolder(path);
   if (trust != FolderTrust::Missing) return trust;
-  const bool made = sddl ? CreateFolderWithRights(path, sddl) : CreateDirectoryW(path.c_str(), nullptr) != FALSE;
-  if (made) return FolderTrust::Trusted;
+  if (sddl ? CreateFolderWithRights(path, sddl) : CreateDirectoryW(path.c_str(), nullptr) != FALSE) {
+    if (made) *made = true;
+    return FolderTrust::Trusted;
+  }
   return GetLastError() == ERROR_ALREADY_EXISTS ? InspectFolder(path) : FolderTrust::Missing;
 }
 

@@ -67,7 +67,8 @@ FolderTrust InspectFolder(const std::wstring& path);
 // The folder at `path`, made when missing (with the rights `sddl` describes,
 // or the parent's when null) and judged by InspectFolder when it was there
 // already or someone made it in the meantime. Missing: it could not be made.
-FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl = nullptr);
+// `made`, when given, tells whether this call made it.
+FolderTrust MakeOrInspectFolder(const std::wstring& path, const wchar_t* sddl = nullptr, bool* made = nullptr);
 
 // `bytes` random bytes from the system's generator as lowercase hex: for
 // names that another user cannot guess in advance. Empty when the generator

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "sys/folder_security.h"
+#include "sys/link_free_open.h"
 #include "sys/relative_open.h"
 #include "sys/unique_handle.h"
 
@@ -37,21 +39,18 @@ bool MarkDeleted(HANDLE entry, DWORD attributes) {
 
 bool DeleteEntry(HANDLE entry, DWORD listedAttributes);
 
-// Deletes what the open folder holds; true when all of it went.
-bool DeleteChildren(HANDLE folder) {
-  struct Listed {
-    std::wstring name;
-    DWORD attributes;
-  };
-  std::vector<Listed> entries;
+struct Listed {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// What the open folder holds, without "." and ".."; false when it cannot be
+// listed.
+bool ListEntries(HANDLE folder, std::vector<Listed>& entries) {
   std::vector<BYTE> buffer(64 * 1024);
-  // Listed in full before anything is deleted: deleting while listing can
-  // make a listing skip entries.
   for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
-    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
-      if (GetLastError() == ERROR_NO_MORE_FILES) break;
-      return false;
-    }
+    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size())))
+      return GetLastError() == ERROR_NO_MORE_FILES;
     for (BYTE* at = buffer.data();;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
@@ -60,6 +59,14 @@ bool DeleteChildren(HANDLE folder) {
       at += info->NextEntryOffset;
     }
   }
+}
+
+// Deletes what the open folder holds; true when all of it went.
+bool DeleteChildren(HANDLE folder) {
+  // Listed in full before anything is deleted: deleting while listing can
+  // make a listing skip entries.
+  std::vector<Listed> entries;
+  if (!ListEntries(folder, entries)) return false;
   bool all = true;
   for (const Listed& listed : entries) {
     UniqueFile entry = OpenEntry(folder, listed.name);
@@ -94,3 +101,23 @@ bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder) {
 }
 
 bool DeleteOpenTreeWithoutFollowingLinks(HANDLE folder) { return DeleteEntry(folder, 0); }
+
+EmptyFolderRemoval RemoveFolderIfEmpty(const std::wstring& fullPath) {
+  RelativeOpen how;
+  how.access = DELETE | READ_CONTROL | FILE_LIST_DIRECTORY | SYNCHRONIZE;
+  how.options = kNtDirectoryFile | kNtOpenForBackup;
+  UniqueFile folder = OpenWithoutLinks(fullPath, how);
+  if (!folder) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EmptyFolderRemoval::kMissing
+                                                                           : EmptyFolderRemoval::kRefused;
+  }
+  if (!HasTrustedOwner(folder.get())) return EmptyFolderRemoval::kRefused;
+  std::vector<Listed> entries;
+  if (!ListEntries(folder.get(), entries)) return EmptyFolderRemoval::kRefused;
+  if (!entries.empty()) return EmptyFolderRemoval::kNotEmpty;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!SetFileInformationByHandle(folder.get(), FileDispositionInfo, &disposition, sizeof disposition))
+    return GetLastError() == ERROR_DIR_NOT_EMPTY ? EmptyFolderRemoval::kNotEmpty : EmptyFolderRemoval::kRefused;
+  return EmptyFolderRemoval::kRemoved;
+}

@@ -26,3 +26,18 @@ bool DeleteTreeWithoutFollowingLinks(const std::wstring& folder);
 // by the caller: what it holds goes, and the folder itself when the handle
 // closes. True when all of it was deleted.
 bool DeleteOpenTreeWithoutFollowingLinks(HANDLE folder);
+
+// What became of a folder that was to go only if it held nothing.
+enum class EmptyFolderRemoval {
+  kRemoved,
+  kMissing,   // nothing at the path
+  kNotEmpty,  // it holds something: it stays
+  kRefused,   // a link on its path or at it, a file, a folder another account owns, or one that does not open
+};
+
+// Removes the folder at `fullPath` ("C:\a\b", "\\server\share\b") only when it is
+// empty: opened from its drive or share root one name at a time, never
+// through a link (sys/link_free_open.h), checked to be a plain folder with a
+// trusted owner (HasTrustedOwner), and deleted through that handle, which
+// the system refuses for a folder that holds anything.
+EmptyFolderRemoval RemoveFolderIfEmpty(const std::wstring& fullPath);

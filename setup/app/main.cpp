@@ -29,11 +29,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   PreparedRun run = PrepareRun(elements);
   if (run.quiet) {
     // A quiet uninstall's record stays until the installed uninstaller's
-    // file, which the waiting first instance holds, is gone too.
+    // file, which the waiting first instance runs from, is out of the
+    // installation folder too.
     KeptFiles removalRecord(TheRunLog());
     const int code = RunQuietly(run, removalRecord);
-    HandOverToFirstInstance(run.options, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0);
-    removalRecord.Discard();
+    HandOverToFirstInstance(run.options, run.config, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0,
+                            removalRecord);
     return LoggedExitCode(code);
   }
   theApp.SetPreparedRun(std::move(run));

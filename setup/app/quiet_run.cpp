@@ -37,7 +37,7 @@ int Install(const PreparedRun& run, QuietHost& host) {
   // Nothing is unpacked into a folder relative to wherever the run started;
   // the folder is held, as it was checked, until the run is over.
   UniqueFile heldFolder;
-  const FolderReadiness readiness = PrepareInstallFolder(job.installFolder, &heldFolder);
+  const FolderReadiness readiness = PrepareInstallFolder(job.installFolder, &heldFolder, &job.foldersMadeAbove);
   if (readiness != FolderReadiness::Ready) {
     host.Log().Step(L"installation folder " + Quoted(job.installFolder), FolderRefusalText(readiness));
     return ERROR_BAD_PATHNAME;

@@ -1,15 +1,26 @@
+// The engines' headers need Windows Sockets before the other Windows headers.
+#include <winsock2.h>
+
 #include "setup/app/relocation.h"
 
 #include <sddl.h>
 
+#include <algorithm>
+
 #include "setup/app/run_log_switch.h"
 #include "setup/engine/run_log_file.h"
+#include "setup/engine/kept_files.h"
+#include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
+#include "setup/engine/uninstall_sequence.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/file_state.h"
 #include "sys/folder_security.h"
 #include "sys/known_folders.h"
+#include "sys/link_free_open.h"
+#include "sys/path_compare.h"
 #include "sys/relative_open.h"
 #include "sys/unique_handle.h"
 
@@ -116,6 +127,82 @@ void RemoveEmptyEarlierFolders() {
   } while (FindNextFileW(search.get(), &found));
 }
 
+// The installed uninstaller's file once it is moved out of the
+// installation folder: held (nobody else may write, rename or delete it)
+// until it is deleted through this handle.
+struct MovedAside {
+  UniqueFile file;
+  std::wstring path;
+};
+
+// A full path in the native form that a rename through a handle takes.
+std::wstring NativePath(const std::wstring& fullPath) {
+  return fullPath.compare(0, 2, L"\\\\") == 0 ? L"\\??\\UNC\\" + fullPath.substr(2) : L"\\??\\" + fullPath;
+}
+
+// Renames the open file to `fullPath`; false when the system refuses (a
+// name that exists, another volume).
+bool RenameOpenFile(HANDLE file, const std::wstring& fullPath) {
+  const std::wstring name = NativePath(fullPath);
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+// A running program's file cannot be deleted, but it can be renamed on its
+// volume: the file of the waiting first instance goes into the temporary
+// folder, where the copy runs, or, on another volume, beside the outermost
+// folder that the uninstall may remove (the installation folder, or the
+// outermost one its install made above it), under a name nobody can guess.
+// The file is opened from its root without a link on the way. An invalid
+// file when it cannot be moved.
+MovedAside MoveOutOfInstallation(const std::wstring& file, const Json::Value& config) {
+  MovedAside moved;
+  const RemovalScope scope(ConfigInstallFolder(config));
+  const std::wstring full = NormalisedFullPath(file);
+  if (scope.Folder().empty() || !IsSamePath(ContainingFolder(full), scope.Folder())) return moved;
+  const std::vector<std::wstring> above = scope.FoldersAbove(ConfigPathList(config, kCreatedParentsKey));
+  const std::wstring outermost = above.empty() ? scope.Folder() : above.back();
+  const std::wstring random = RandomHexText(16);
+  if (random.empty()) return moved;
+  // The running images share reading and deletion; nobody else gets either
+  // write or delete access while this handle is open.
+  RelativeOpen how;
+  how.access = DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+  how.share = FILE_SHARE_READ;
+  how.options = kNtNonDirectoryFile;
+  UniqueFile held = OpenWithoutLinks(full, how);
+  if (!held) return moved;
+  const std::wstring temporary = NormalisedFullPath(GetTempFolder());
+  for (const std::wstring& target : {temporary.empty() ? temporary : temporary + L"\\ZanticGC-" + random + L".tmp",
+                                     ContainingFolder(outermost) + L"\\~ZanticGC-" + random + L".tmp"}) {
+    if (target.empty() || !RenameOpenFile(held.get(), target)) continue;
+    moved.file = std::move(held);
+    moved.path = target;
+    break;
+  }
+  return moved;
+}
+
+// Deletes the moved file once nothing runs from it any more (the
+// unelevated instance that asked for elevation ends a moment after the
+// first instance); one still held then goes at the next start of Windows.
+// The log is closed by then.
+void DeleteMovedFile(MovedAside& moved) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  bool marked = false;
+  for (int attempt = 0; attempt < kDeleteAttempts && !marked; ++attempt) {
+    marked = SetFileInformationByHandle(moved.file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+    if (!marked) Sleep(kDeletePause);
+  }
+  moved.file.reset();
+  if (!marked) MoveFileExW(moved.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
 }  // namespace
 
 DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<std::wstring>& arguments, bool wait) {
@@ -169,8 +256,31 @@ DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<st
   return code;
 }
 
-void HandOverToFirstInstance(const CommandLineOptions& options, DWORD code, bool uninstalled) {
-  if (options.relocatedFrom.empty()) return;
+void HandOverToFirstInstance(const CommandLineOptions& options, const Json::Value& config, DWORD code,
+                             bool uninstalled, KeptFiles& removalRecord) {
+  if (options.relocatedFrom.empty()) {
+    removalRecord.Discard();
+    return;
+  }
+  RunLogFile& log = TheRunLog();
+  const std::wstring& file = options.relocatedFrom;
+  // Out of the installation folder while the first instance still runs from
+  // it: the folders are gone by the time its exit code is there.
+  MovedAside moved;
+  if (uninstalled) moved = MoveOutOfInstallation(file, config);
+  if (moved.file) {
+    log.Step(Quoted(file), L"moved out of the installation folder to " + Quoted(moved.path) +
+                               L", deleted once the first instance has ended");
+    removalRecord.Discard();
+    RemoveEmptyInstallationFolders(config, log);
+  }
+  if (!uninstalled) removalRecord.Discard();
+  // Whoever reads the log once the first instance has ended finds it
+  // whole, with nobody writing any more.
+  if (moved.file || !uninstalled) {
+    LoggedExitCode(static_cast<int>(code));
+    log.HandOver();
+  }
   const auto first = reinterpret_cast<HANDLE>(options.firstInstance);
   // Only a handle to another process: the number comes from the command line.
   const DWORD firstId = first ? GetProcessId(first) : 0;
@@ -179,7 +289,10 @@ void HandOverToFirstInstance(const CommandLineOptions& options, DWORD code, bool
     WaitForSingleObject(first, kFirstInstanceEndWait);
   }
   if (!uninstalled) return;
-  const std::wstring& file = options.relocatedFrom;
+  if (moved.file) {
+    DeleteMovedFile(moved);
+    return;
+  }
   // The unelevated instance that asked for elevation runs from the same file
   // a moment longer than the first instance.
   for (int attempt = 0; attempt < kDeleteAttempts && FileOrFolderExists(file); ++attempt) {
@@ -190,9 +303,11 @@ void HandOverToFirstInstance(const CommandLineOptions& options, DWORD code, bool
   if (FileOrFolderExists(file)) {
     MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (!folder.empty()) MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    TheRunLog().Step(Quoted(file), L"still held by another program: removed at the next start of Windows");
+    log.Step(Quoted(file), L"still held by another program: removed at the next start of Windows");
+    removalRecord.Discard();
     return;
   }
-  TheRunLog().Step(Quoted(file), L"removed");
-  if (!folder.empty()) RemoveDirectoryW(folder.c_str());  // only when left empty
+  log.Step(Quoted(file), L"removed");
+  removalRecord.Discard();
+  RemoveEmptyInstallationFolders(config, log);
 }

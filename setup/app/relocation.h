@@ -7,10 +7,14 @@
 
 #include <windows.h>
 
+#include <json/value.h>
+
 #include <string>
 #include <vector>
 
 #include "setup/app/command_line.h"
+
+class KeptFiles;
 
 // For the installed uninstaller `uninstaller`: copies it into a new folder
 // of the temporary folder (a name nobody can guess, refused if it exists,
@@ -24,10 +28,18 @@
 // step that failed (nothing is started unless the copy is complete).
 DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<std::wstring>& arguments, bool wait);
 
-// For the temporary copy once a quiet run is over: ends the first instance,
-// which waits for the copy, with `code`, so that whoever started the
-// uninstaller gets the result; then, after an uninstall that succeeded,
-// removes the installed uninstaller's file and its folder when that is left
-// empty. A file that another program still holds is left for the next start
-// of Windows. Does nothing for a run that is not such a copy.
-void HandOverToFirstInstance(const CommandLineOptions& options, DWORD code, bool uninstalled);
+// For the temporary copy once a quiet run is over, `config` being its own
+// configuration: after an uninstall that succeeded, moves the installed
+// uninstaller's file, which the waiting first instance runs from, out of
+// the installation folder (renamed into the temporary folder, or beside
+// the outermost folder that the uninstall may remove when that is on
+// another volume), discards `removalRecord` and removes the folders that
+// are left empty (RemoveEmptyInstallationFolders); writes the exit code
+// into the log and closes it; then ends the first instance with `code`, so
+// that whoever started the uninstaller gets the result once all of that is
+// done; then deletes the moved file. Where the file cannot be moved, the
+// folders go, and the log is written, after the first instance has ended,
+// and a file that another program still holds is left for the next start
+// of Windows. For a run that is not such a copy, only discards the record.
+void HandOverToFirstInstance(const CommandLineOptions& options, const Json::Value& config, DWORD code,
+                             bool uninstalled, KeptFiles& removalRecord);

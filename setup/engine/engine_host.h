@@ -10,11 +10,13 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/engine/run_log.h"
 #include "sys/known_folders.h"
 #include "sys/lock.h"
+#include "sys/thread.h"
 
 // Posted to the window at the end of a successful install or uninstall, and
 // after a failed install (both parameters 0).
@@ -72,6 +74,12 @@ class IEngineHost {
   // download folders (user_folder_removal.h): this program itself, which
   // knows the switch, unless the host runs elsewhere (a test).
   virtual std::wstring UserFolderRemover() const { return GetModulePath(); }
+
+  // Starts `body` on `thread` for an engine that would rather not wait for
+  // it; false when no thread could be had, and the engine then does the
+  // work on its own thread. A host may refuse every thread (a test of the
+  // engines on a machine out of threads).
+  virtual bool StartThread(CHThread& thread, CHThread::Body body) { return thread.Start(std::move(body)); }
 };
 
 // A host whose choices and report fields are plain members and which has no

@@ -66,7 +66,9 @@ FolderReadiness SecureInstallFolder(const std::wstring& path, UniqueFile* held) 
 
 }  // namespace
 
-FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held) {
+FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held,
+                                     std::vector<std::wstring>* madeAbove) {
+  if (madeAbove) madeAbove->clear();
   if (!HasUsableRoot(folder)) return FolderReadiness::NoRoot;
   wchar_t full[MAX_PATH * 2];
   const DWORD length = GetFullPathNameW(WithBackslashes(folder).c_str(), MAX_PATH * 2, full, nullptr);
@@ -85,9 +87,11 @@ FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* hel
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     path += components[i];
     const bool productFolder = i + 2 >= components.size();
-    const FolderTrust trust = MakeOrInspectFolder(path, productFolder ? kProgramFolderSddl : nullptr);
+    bool made = false;
+    const FolderTrust trust = MakeOrInspectFolder(path, productFolder ? kProgramFolderSddl : nullptr, &made);
     if (trust == FolderTrust::Missing) return FolderReadiness::NotCreatable;
     if (trust != FolderTrust::Trusted) return FolderReadiness::NotTrusted;
+    if (made && madeAbove && i + 1 < components.size()) madeAbove->insert(madeAbove->begin(), path);
   }
   return SecureInstallFolder(path, held);
 }

@@ -3,6 +3,7 @@
 // to it, the one the pages start with, and making sure it can be used.
 
 #include <string>
+#include <vector>
 
 #include "sys/unique_handle.h"
 
@@ -41,8 +42,11 @@ enum class FolderReadiness {
 // administrators later run), and refused when that cannot be done.
 // `held`, when given, receives the installation folder open without delete
 // sharing: while the caller keeps it, neither it nor a folder on its way
-// can be renamed or swapped for a link.
-FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held = nullptr);
+// can be renamed or swapped for a link. `madeAbove`, when given, receives
+// the folders above the installation folder that were made here, deepest
+// first (the uninstall takes them away again once they are empty).
+FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held = nullptr,
+                                     std::vector<std::wstring>* madeAbove = nullptr);
 
 // What the log says about a folder that is not ready.
 const wchar_t* FolderRefusalText(FolderReadiness readiness);

@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 // What the window hands to the worker.
 struct InstallJob {
@@ -13,6 +14,10 @@ struct InstallJob {
   std::wstring installFolder;   // chosen on the pages, already created
   Json::Value config;           // the package configuration (the channel is the host's report field)
   std::wstring theme = L"default";
+  // Folders above the installation folder that were made for this install
+  // (PrepareInstallFolder), deepest first: the uninstaller takes them away
+  // again once they are empty.
+  std::vector<std::wstring> foldersMadeAbove;
 };
 
 // What the worker leaves for the finish page.

@@ -11,8 +11,10 @@
 #include "setup/engine/interrupted_runs.h"
 #include "setup/engine/kept_files.h"
 #include "setup/package/package_reader.h"
+#include "setup/package/uninstaller_config.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/registration_snapshot.h"
+#include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/run_points.h"
 #include "setup/engine/uninstall_sequence.h"
@@ -50,6 +52,19 @@ void SettleBeforeInstalling(const std::wstring& folder, const Json::Value& confi
   SettleInterruptedRuns(folder, config, log);
   const std::wstring registered = ContainingFolder(RegisteredUninstaller());
   if (!registered.empty() && !IsSamePath(registered, folder)) SettleInterruptedRuns(registered, config, log);
+}
+
+// An update into the folder of the earlier installation makes no folder
+// above it: the folders that the first install made are the earlier
+// uninstaller's to hand on.
+void CarryOverCreatedParents(const std::wstring& earlierUninstaller, const std::wstring& folder,
+                             std::vector<std::wstring>& createdParents) {
+  Json::Value config;
+  if (!ReadUninstallerConfig(earlierUninstaller, config) ||
+      !IsSamePath(NormalisedFullPath(ConfigInstallFolder(config)), NormalisedFullPath(folder))) {
+    return;
+  }
+  for (const std::wstring& parent : ConfigPathList(config, kCreatedParentsKey)) createdParents.push_back(parent);
 }
 
 }  // namespace
@@ -92,11 +107,16 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   registration.Take();
   // The record of this run, beside the folder, before the first change: a
   // run ended at any moment from here on is taken back at the next start.
-  if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded()))
+  // The folders made above the installation folder for this run go with
+  // it when it is taken back.
+  const std::vector<std::wstring> madeAbove = RemovalScope(job.installFolder).FoldersAbove(job.foldersMadeAbove);
+  if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded(), std::string(), madeAbove))
     log.Step(L"record of the run", L"cannot be kept beside the installation folder");
   PassRunPoint(RunPoint::kRecordBegun);
   const std::wstring earlier = RegisteredUninstaller();
+  std::vector<std::wstring> createdParents = madeAbove;
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    CarryOverCreatedParents(earlier, job.installFolder, createdParents);
     host.Report().operation = 3;
     log.Step(L"earlier installation", L"removing it as " + Quoted(earlier) + L" records it");
     const bool removed = RunUninstall(host, earlier, &kept);
@@ -114,6 +134,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   SetProgressMilestone(host, 60, 70);
 
   InstallManifest manifest;
+  manifest.SetCreatedParents(RemovalScope(job.installFolder).FoldersAbove(createdParents));
   int code = kExtractFailed;
   if (archive.Extract(job.installFolder, manifest, kept)) {
     log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");

@@ -48,6 +48,19 @@ bool FinishRemoval(const RunRecord& record, IRunLog& log) {
   return true;
 }
 
+// Once the hidden folder beside the installation folder is gone: the
+// folders that were made above the installation folder for a run that is
+// taken back, or that a finished uninstall's install had made, each only
+// while it is empty.
+void RemoveEmptyFoldersAbove(const RunRecord& record, IRunLog& log) {
+  Json::Value config;
+  if (record.kind != RunKind::kUninstall) {
+    RemoveFoldersWhileEmpty(RemovalScope(record.folder).FoldersAbove(record.createdParents), log);
+  } else if (ParseUninstallerConfigText(record.removal, config)) {
+    RemoveEmptyInstallationFolders(config, log);
+  }
+}
+
 // The shortcut names a configuration gives: a package's, or an
 // uninstaller's (under "setup").
 void AddShortcutNames(const Json::Value& config, std::vector<std::wstring>& names) {
@@ -100,6 +113,7 @@ int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& 
     RunRecord record;
     std::wstring outcome;
     bool leftForLater = false;
+    bool removeAbove = false;  // a run taken back, or an uninstall finished
     if (!LoadRunRecord(ended.folder.get(), record)) {
       // Ended before its record was written (nothing was changed yet), or
       // left by a version that kept no record: nothing to put back.
@@ -111,13 +125,15 @@ int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& 
       outcome = L"refused, nothing done, left for an administrator: " + refusal;
       leftForLater = true;
     } else if (record.kind == RunKind::kUninstall) {
-      outcome = FinishRemoval(record, log) ? L"an uninstall ended half-way: finished"
-                                           : L"an uninstall ended half-way, whose record names another folder: dropped";
+      removeAbove = FinishRemoval(record, log);
+      outcome = removeAbove ? L"an uninstall ended half-way: finished"
+                            : L"an uninstall ended half-way, whose record names another folder: dropped";
     } else if (record.committed) {
       Finish(ended.path, record);
       outcome = L"an install ended after it had succeeded: finished";
     } else if (TakeBackRun(ended.path, record, [&ended](const RunRecord& now) { return SaveRunRecord(ended.path, now); },
                            TakenBack::kFilesAndRegistration, log)) {
+      removeAbove = true;
       outcome = L"an install ended half-way: what was there before is put back";
     } else {
       // What could not go back yet stays kept, with its record, for the
@@ -131,6 +147,7 @@ int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& 
     ended.owner.reset();
     ended.folder.reset();
     DeleteTreeWithoutFollowingLinks(ended.path);
+    if (removeAbove) RemoveEmptyFoldersAbove(record, log);
     ++settled;
   }
   return settled;

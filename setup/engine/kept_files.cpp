@@ -244,7 +244,7 @@ bool KeptFiles::Save(Area& area) {
 }
 
 bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
-                            const std::string& removal) {
+                            const std::string& removal, const std::vector<std::wstring>& createdParents) {
   Area* area = AreaFor(installFolder);
   journal_ = area;
   RunRecord& record = Journal();
@@ -252,6 +252,7 @@ bool KeptFiles::BeginRecord(const std::wstring& installFolder, RunKind kind, con
   record.folder = WithBackslashes(installFolder);
   record.before = before;
   record.removal = removal;
+  record.createdParents = createdParents;
   begun_ = true;
   if (!area) return false;
   area->onDisk = true;

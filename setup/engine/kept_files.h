@@ -38,11 +38,13 @@ class KeptFiles {
   // Starts the record of a run that changes the installation in
   // `installFolder`: the hidden folder beside it is made and the record
   // written (the kind, the registration before the run, an uninstall's
-  // configuration) before anything is changed. False when no record can be
-  // kept on disk; the run then goes on with its record in memory (a kill
-  // cannot be taken back then, a failure still can).
+  // configuration, the folders made above the installation folder for the
+  // run) before anything is changed. False when no record can be kept on
+  // disk; the run then goes on with its record in memory (a kill cannot be
+  // taken back then, a failure still can).
   bool BeginRecord(const std::wstring& installFolder, RunKind kind, const RecordedRegistration& before,
-                   const std::string& removal = std::string());
+                   const std::string& removal = std::string(),
+                   const std::vector<std::wstring>& createdParents = std::vector<std::wstring>());
   // The files and folders the run is about to make: those where nothing is
   // now are recorded, in one write, as the run's own; for all that goes into
   // a folder not there yet, the outermost such folder alone.

@@ -43,6 +43,20 @@ bool RemovalScope::Allows(const std::wstring& path, bool mayBeTheFolder) const {
   return true;
 }
 
+std::vector<std::wstring> RemovalScope::FoldersAbove(const std::vector<std::wstring>& listed) const {
+  std::vector<std::wstring> above;
+  if (folder_.empty()) return above;
+  for (const std::wstring& path : listed) {
+    const std::wstring full = NormalisedFullPath(path);
+    if (full.empty() || IsDriveOrShareRoot(full) || !IsPathBelow(folder_, full)) continue;
+    bool known = false;
+    for (const std::wstring& kept : above) known = known || IsSamePath(kept, full);
+    if (!known) above.push_back(full);
+  }
+  SortDeepestFirst(above);
+  return above;
+}
+
 bool HeldFolders::AllowsFile(const std::wstring& path) {
   const std::wstring& root = scope_.Folder();
   if (root.empty()) return false;

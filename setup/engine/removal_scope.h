@@ -23,6 +23,12 @@ class RemovalScope {
   // installation folder itself pass, as the folder lists record it.
   bool Allows(const std::wstring& path, bool mayBeTheFolder) const;
 
+  // Of `listed`, the folders that hold the installation folder on its own
+  // path ("C:\Games" for "C:\Games\Orvell\ZanticGC"; never a drive or share
+  // root, never a folder beside it), full and once each, deepest first.
+  // Whether one may go is for the caller to check on the folder itself.
+  std::vector<std::wstring> FoldersAbove(const std::vector<std::wstring>& listed) const;
+
   // The installation folder, full and without a trailing backslash; empty
   // when it is a drive or share root or cannot be resolved (then nothing is
   // allowed).

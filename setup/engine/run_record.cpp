@@ -123,6 +123,7 @@ std::string EncodeRunRecord(const RunRecord& record) {
   object["madeFiles"] = TextList(record.madeFiles);
   object["madeFolders"] = TextList(record.madeFolders);
   object["earlierFolders"] = TextList(record.earlierFolders);
+  object["createdParents"] = TextList(record.createdParents);
   Json::Value aside(Json::arrayValue);
   for (const RunRecord::MovedAside& moved : record.movedAside) {
     Json::Value pair(Json::arrayValue);
@@ -159,6 +160,9 @@ bool DecodeRunRecord(std::string_view text, RunRecord& record) {
       !ReadTextList(object["earlierFolders"], read.earlierFolders)) {
     return false;
   }
+  // Kept since a later version: a record without it made none.
+  if (object.isMember("createdParents") && !ReadTextList(object["createdParents"], read.createdParents))
+    return false;
   if (!object["movedAside"].isArray()) return false;
   for (const Json::Value& pair : object["movedAside"]) {
     RunRecord::MovedAside moved;

@@ -65,6 +65,9 @@ struct RunRecord {
   // whole when taken back (a folder of thousands of new files is one entry).
   std::vector<std::wstring> madeFolders;
   std::vector<std::wstring> earlierFolders;  // there before the run: made again when taken back
+  // Made above the installation folder for the run, before its record
+  // began: removed when taken back, each only while it is empty.
+  std::vector<std::wstring> createdParents;
   struct MovedAside {
     std::wstring original;
     std::wstring aside;

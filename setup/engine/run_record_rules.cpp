@@ -221,6 +221,14 @@ std::wstring RunRecordRefusal(const RunRecord& record, const RecordPlaces& place
     if (!IsRecordPathInside(moved.original, folder, false) || !SameText(moved.aside, moved.original + kAsideSuffix))
       refusal = L"a file moved aside is not its own \".old\" beside it (\"" + moved.original + L"\")";
   }
+  for (const std::wstring& parent : record.createdParents) {
+    if (!refusal.empty()) break;
+    // A full path of at least one folder below its root, that the
+    // installation folder lies in.
+    if (!IsWellFormedFullPath(parent) || ComponentsStart(parent) >= parent.size() ||
+        !IsRecordPathInside(folder, parent, false))
+      refusal = L"the list of created parents names \"" + parent + L"\", which does not hold the installation";
+  }
   RecordPlaces registered = places;
   registered.folder = folder;
   if (refusal.empty()) refusal = RegistrationRefusal(record.before, registered, L"before the run");

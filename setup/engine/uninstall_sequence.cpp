@@ -272,6 +272,30 @@ void CompleteRemoval(const Json::Value& config, IRunLog& log) {
   RemoveRegistrationKeys(true, log);
 }
 
+void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log) {
+  const RemovalScope scope(ConfigInstallFolder(config));
+  if (scope.Folder().empty()) return;
+  std::vector<std::wstring> folders = scope.FoldersAbove(ConfigPathList(config, kCreatedParentsKey));
+  folders.insert(folders.begin(), scope.Folder());
+  RemoveFoldersWhileEmpty(folders, log);
+}
+
+void RemoveFoldersWhileEmpty(const std::vector<std::wstring>& folders, IRunLog& log) {
+  std::wstring removed;
+  for (const std::wstring& folder : folders) {
+    const EmptyFolderRemoval result = RemoveFolderIfEmpty(folder);
+    if (result == EmptyFolderRemoval::kMissing) continue;
+    if (result != EmptyFolderRemoval::kRemoved) {
+      log.Step(L"folder " + Quoted(folder), result == EmptyFolderRemoval::kNotEmpty
+                                                ? L"stays: it holds something"
+                                                : L"left: a link or another account's folder is on its way");
+      break;
+    }
+    removed += (removed.empty() ? L"" : L", ") + Quoted(folder);
+  }
+  if (!removed.empty()) log.Step(L"empty folders", L"removed: " + removed);
+}
+
 void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep,
                           IRunLog& log) {
   // Only what lies inside the recorded installation folder is touched.
@@ -399,8 +423,8 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
   ReportOutcome reported;
   const bool reporting =
       realUninstall &&
-      reporter.Start([&reported, operation = report.operation, version = report.version,
-                      channel = report.channel](CHThread*) {
+      host.StartThread(reporter, [&reported, operation = report.operation, version = report.version,
+                                  channel = report.channel](CHThread*) {
         reported = ReportEvent(operation, version, channel, 1, L"", 0);
       });
   if (uninstallMode) {
@@ -420,9 +444,14 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
 
   host.SetStatusText(kStatusFiles);
   if (uninstallMode) SetProgressMilestone(host, 50, 100);
+  // On a thread of its own while the window's messages are dispatched; on
+  // this thread (the window waiting) when no thread can be had.
   CHThread remover;
-  if (remover.Start([&config, &folder, keep, &log](CHThread*) { RemoveInstalledFiles(config, folder, keep, log); })) {
+  if (host.StartThread(remover,
+                       [&config, &folder, keep, &log](CHThread*) { RemoveInstalledFiles(config, folder, keep, log); })) {
     remover.WaitWithMessages();
+  } else {
+    RemoveInstalledFiles(config, folder, keep, log);
   }
 
   if (host.UninstallEmulatorChosen()) RemoveEmulator(host, downloadFolder);
@@ -442,7 +471,10 @@ bool RunUninstallSequence(IEngineHost& host, const std::wstring& configPath, con
     const std::wstring feedback = host.FeedbackText();
     if (!feedback.empty()) texts.push_back(feedback);
     log.Step(L"feedback report", Utf8ToUtf16(ReportOutcomeText(SendFeedback(host.ChosenReasons(), texts))));
-    if (!removalRecord) record.Discard();
+    if (!removalRecord) {
+      record.Discard();
+      RemoveEmptyInstallationFolders(config, log);
+    }
     host.PostOperationDone();
   }
   return true;

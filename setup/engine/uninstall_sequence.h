@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "setup/engine/engine_host.h"
 #include "setup/engine/kept_files.h"
@@ -36,6 +37,18 @@ bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninst
 // configuration records them. Clean-up commands, the emulator and the
 // reports are not run again.
 void CompleteRemoval(const Json::Value& config, IRunLog& log);
+
+// The installation folder and the folders above it that its install made
+// (kCreatedParentsKey: only those on its own path), innermost first, each
+// removed only when it is empty (RemoveFoldersWhileEmpty). The last step of
+// a user's uninstall, once the record of the run, which lies beside the
+// installation folder, is gone.
+void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log);
+// Removes `folders`, each holding the one before it, in that order, each
+// only when it is empty and reached without a link on its way
+// (RemoveFolderIfEmpty); one that stays keeps those after it. Missing ones
+// are passed over.
+void RemoveFoldersWhileEmpty(const std::vector<std::wstring>& folders, IRunLog& log);
 
 // Deletes the recorded files (ending the programs that run or load a listed
 // .exe or .dll first), the uninstaller, the recorded folders with everything

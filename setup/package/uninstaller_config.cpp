@@ -22,6 +22,8 @@ Json::Value EncodedList(const std::vector<std::wstring>& paths) {
 
 }  // namespace
 
+const char kCreatedParentsKey[] = "createdparents";
+
 std::string EncodePath(const std::wstring& path) {
   // Up to the first NUL, as a path handed to the system ends there.
   return EncodeBase64(Utf16ToUtf8(path.c_str()));
@@ -55,6 +57,7 @@ Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Packag
   Json::Value config(Json::objectValue);
   config["files"] = EncodedList(manifest.Files());
   config["folders"] = EncodedList(manifest.Folders());
+  if (!manifest.CreatedParents().empty()) config[kCreatedParentsKey] = EncodedList(manifest.CreatedParents());
   config["mode"] = 0;
   config["channel"] = channel;
   Json::Value setup(Json::objectValue);
@@ -91,16 +94,19 @@ size_t ListTextBound(const std::vector<std::wstring>& paths) {
 
 size_t UninstallerConfigTextBound(const InstallManifest& manifest) {
   constexpr size_t kRest = 64 * 1024;  // the root, the shortcuts, the commands
-  return kRest + ListTextBound(manifest.Files()) + ListTextBound(manifest.Folders());
+  return kRest + ListTextBound(manifest.Files()) + ListTextBound(manifest.Folders()) +
+         ListTextBound(manifest.CreatedParents());
 }
 
 void AppendUninstallerConfigText(std::string& out, const InstallManifest& manifest, const PackageConfig& package,
                                  const std::wstring& installFolder, int channel) {
-  // The rest of the configuration as the writer makes it, with empty lists;
-  // its members are in key order, so "channel" (a number) comes first and
-  // the first empty "files" and "folders" lists are the configuration's own.
-  const std::string rest =
-      WriteCompactJson(BuildUninstallerConfig(InstallManifest(), package, installFolder, channel));
+  // The rest of the configuration as the writer makes it, with empty file
+  // and folder lists (the few created parents written whole); its members
+  // are in key order, so "channel" (a number) comes first and the first
+  // empty "files" and "folders" lists are the configuration's own.
+  InstallManifest parentsOnly;
+  parentsOnly.SetCreatedParents(manifest.CreatedParents());
+  const std::string rest = WriteCompactJson(BuildUninstallerConfig(parentsOnly, package, installFolder, channel));
   const std::string files = "\"files\":[]", folders = "\"folders\":[]";
   const size_t filesAt = rest.find(files);
   const size_t foldersAt = rest.find(folders);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "setup/package/package_config.h"
@@ -24,19 +25,33 @@ class InstallManifest {
   void AddFolder(const std::wstring& path);
   void NoteContainingFolder(const std::wstring& path);
   void AddFile(const std::wstring& path) { files_.push_back(path); }
+  // The folders above the installation folder that were made for it,
+  // deepest first (see kCreatedParentsKey).
+  void SetCreatedParents(std::vector<std::wstring> folders) { createdParents_ = std::move(folders); }
 
   const std::vector<std::wstring>& Files() const { return files_; }
   const std::vector<std::wstring>& Folders() const { return folders_; }
+  const std::vector<std::wstring>& CreatedParents() const { return createdParents_; }
 
  private:
   std::vector<std::wstring> files_;
   std::vector<std::wstring> folders_;
+  std::vector<std::wstring> createdParents_;
   size_t folderCount_ = 0;
 };
 
+// The key of the folders above the installation folder that its install
+// made ("createdparents"): encoded paths like "folders", deepest first. They
+// are kept out of "folders", whose every element an uninstaller removes
+// with all it holds, and which a reader that knows no other key still
+// reads so: these go only while they are empty, and a reader that does not
+// know the key leaves them.
+extern const char kCreatedParentsKey[];
+
 // The configuration written into unins000.exe: "channel", "files",
 // "folders", "mode" 0, "setup" with "root" and a copy of the package's
-// "shortcut" (null when it had none), and "uninstrun" when the package has it.
+// "shortcut" (null when it had none), "uninstrun" when the package has it,
+// and the created parents when there are any.
 Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const Json::Value& packageConfig,
                                    const std::wstring& installFolder, int channel);
 Json::Value BuildUninstallerConfig(const InstallManifest& manifest, const PackageConfig& package,

@@ -111,6 +111,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // The installation folder as it was checked, held until the window goes:
   // nobody renames it or swaps it for a link while the installer works in it.
   UniqueFile heldInstallFolder_;
+  std::vector<std::wstring> foldersMadeAbove_;  // made by the install starts of this run, deepest first
   std::wstring packagePath_;
   void* packageFile_ = nullptr;
   int mode_ = 1;

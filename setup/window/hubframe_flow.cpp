@@ -126,10 +126,14 @@ void CLHubframe::StartInstall(UIPane* fromPage) {
   // The quick page has no box of its own: the custom page's holds the
   // default folder until the user changes it.
   installFolder_ = pathEdit_->GetText();
-  if (PrepareInstallFolder(installFolder_, &heldInstallFolder_) != FolderReadiness::Ready) {
+  std::vector<std::wstring> made;
+  if (PrepareInstallFolder(installFolder_, &heldInstallFolder_, &made) != FolderReadiness::Ready) {
     MessageBoxW(hwnd_, kBadFolderMessage, nullptr, MB_ICONERROR);
     return;
   }
+  // A retry after a failure finds the folders that the first attempt made;
+  // the worker records those above the folder it installs into.
+  foldersMadeAbove_.insert(foldersMadeAbove_.begin(), made.begin(), made.end());
   StartTransition(fromPage, progressPage_, true);
   StartWork();
 }

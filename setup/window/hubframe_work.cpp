@@ -53,6 +53,7 @@ void CLHubframe::InstallThreadRoutine() {
   job.installFolder = installFolder_;
   job.config = config_;
   job.theme = theme_;
+  job.foldersMadeAbove = foldersMadeAbove_;
   // The worker fills in the launch path before it posts the done message
   // that lets the finish page's button read it.
   const int result = RunInstallWorker(*this, job, outcome_);

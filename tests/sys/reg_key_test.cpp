@@ -57,6 +57,17 @@ TEST_F(RegKeyTest, ReadStringChecksTypeTerminationAndSize) {
       {"odd byte count", REG_SZ, L"abc", 5, 100, ERROR_INVALID_DATA, 0, nullptr},
       {"buffer too small", REG_SZ, L"hello", 12, 3, ERROR_MORE_DATA, 0, nullptr},
       {"binary", REG_BINARY, L"ab", 6, 100, ERROR_INVALID_DATA, 0, nullptr},
+      // Text stored without its NUL is refused, whatever room the buffer
+      // leaves for a NUL that the query may add after the stored bytes; a
+      // buffer too small for the stored bytes keeps the query's own error.
+      // (The character after the counted ones is not NUL: the registry
+      // counts a NUL that follows the given bytes in, and would store the
+      // text terminated.)
+      {"no NUL, exact fit", REG_SZ, L"abc#", 6, 3, ERROR_INVALID_DATA, 0, nullptr},
+      {"no NUL, room for one", REG_SZ, L"abc#", 6, 4, ERROR_INVALID_DATA, 0, nullptr},
+      {"no NUL, large buffer", REG_SZ, L"abc#", 6, 100, ERROR_INVALID_DATA, 0, nullptr},
+      {"no NUL, buffer too small", REG_SZ, L"abc#", 6, 2, ERROR_MORE_DATA, 0, nullptr},
+      {"no NUL, expandable", REG_EXPAND_SZ, L"%A%#", 6, 100, ERROR_INVALID_DATA, 0, nullptr},
   };
   RegKey key;
   ASSERT_EQ(key.Open(HKEY_CURRENT_USER, path_.c_str(), RegKey::kReadAccess), ERROR_SUCCESS);
@@ -69,23 +80,6 @@ TEST_F(RegKeyTest, ReadStringChecksTypeTerminationAndSize) {
     EXPECT_EQ(count, c.count) << c.what;
     if (c.text) {
       EXPECT_STREQ(buffer, c.text) << c.what;
-    }
-  }
-
-  // Text stored without its NUL never comes back unterminated: refused, or
-  // (where the registry adds the NUL itself when there is room) terminated.
-  SetRaw(L"v", REG_SZ, L"abc", 6);
-  for (DWORD capacity : {3u, 4u, 100u}) {
-    wchar_t text[100];
-    wmemset(text, L'#', 100);
-    DWORD count = capacity;
-    LONG result = key.ReadString(L"v", text, count);
-    if (result == ERROR_SUCCESS) {
-      EXPECT_EQ(count, 4u) << capacity;
-      EXPECT_STREQ(text, L"abc") << capacity;
-    } else {
-      EXPECT_TRUE(result == ERROR_INVALID_DATA || result == ERROR_MORE_DATA) << capacity << ": " << result;
-      EXPECT_EQ(count, 0u) << capacity;
     }
   }
 

@@ -173,7 +173,9 @@ TEST_F(PackToolNative, InspectJsonListsConfigurationEntriesWithCrcsAndTrailingBy
   EXPECT_TRUE(entries[2]["folder"].asBool());
 
   // An uninstaller-style file: the recorded paths decoded.
-  Write(dir_ / "u.json", "{\"files\":[\"QzpcUFzmlbDmja4v5ri45oiPLmRhdA==\"],\"mode\":0,\"setup\":{\"root\":\"QzpcUA==\"}}");
+  Write(dir_ / "u.json",
+        "{\"createdparents\":[\"QzpcRw==\"],\"files\":[\"QzpcUFzmlbDmja4v5ri45oiPLmRhdA==\"],\"mode\":0,"
+        "\"setup\":{\"root\":\"QzpcUA==\"}}");
   ASSERT_EQ(Pack("pack --stub " + Quote(dir_ / "stub.exe") + " --config " + Quote(dir_ / "u.json") +
                 " --uninstaller --out " + Quote(dir_ / "unins000.exe"))
                 .exitCode,
@@ -184,6 +186,7 @@ TEST_F(PackToolNative, InspectJsonListsConfigurationEntriesWithCrcsAndTrailingBy
   EXPECT_TRUE(report["archive"].isNull());
   EXPECT_EQ(report["recorded"]["root"].asString(), "C:\\P");
   EXPECT_EQ(report["recorded"]["files"][0].asString(), u8"C:\\P\\数据/游戏.dat");
+  EXPECT_EQ(report["recorded"]["createdparents"][0].asString(), "C:\\G");
 }
 
 TEST_F(PackToolNative, RefusesBadInputWithAReasonAndWritesNothing) {

@@ -5,6 +5,7 @@
 #include "setup/package/install_paths.h"
 #include "setup/package/payload_format.h"
 #include "setup/package/pe_image.h"
+#include "setup/package/uninstaller_config.h"
 #include "sys/base64.h"
 #include "sys/file_contents.h"
 #include "sys/json_text.h"
@@ -93,7 +94,7 @@ std::wstring RecordedPaths(std::string_view configText) {
   const Json::Value& setup = config["setup"];
   if (setup.isObject() && setup.isMember("root"))
     out += L"installation folder: " + WideUtf8(DecodedPath(setup["root"])) + L"\n";
-  for (const char* key : {"files", "folders"}) {
+  for (const char* key : {"files", "folders", kCreatedParentsKey}) {
     if (!config[key].isArray()) continue;
     out += WideUtf8(key) + L" (" + std::to_wstring(config[key].size()) + L"):\n";
     for (const Json::Value& item : config[key]) out += L"  " + WideUtf8(DecodedPath(item)) + L"\n";
@@ -150,7 +151,7 @@ Json::Value AsJson(const std::wstring& path, const Inspection& in) {
     if (config.isObject()) {
       const Json::Value& setup = config["setup"];
       if (setup.isObject() && setup.isMember("root")) recorded["root"] = DecodedPath(setup["root"]);
-      for (const char* key : {"files", "folders"}) {
+      for (const char* key : {"files", "folders", kCreatedParentsKey}) {
         if (!config[key].isArray()) continue;
         Json::Value& list = recorded[key] = Json::Value(Json::arrayValue);
         for (const Json::Value& item : config[key]) list.append(DecodedPath(item));

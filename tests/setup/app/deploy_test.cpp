@@ -123,17 +123,6 @@ class Deployment : public testing::Test {
 
   // Expects `texts` as line beginnings in this order, from `from` on; the
   // index after the last one found.
-  // The log once its last writer has ended: the uninstaller's copy writes
-  // its last lines a moment after the first instance that it ended.
-  std::vector<RunLogLine> FinishedRunLog() const {
-    std::vector<RunLogLine> lines;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      lines = ReadRunLog(log);
-      if (!lines.empty() && lines.back().text.rfind("exit code: ", 0) == 0) break;
-      Sleep(50);
-    }
-    return lines;
-  }
   size_t ExpectInOrder(const std::vector<RunLogLine>& lines, const std::vector<std::string>& texts, size_t from = 0) {
     for (const std::string& text : texts) {
       const size_t at = FindRunLogLine(lines, text, from);
@@ -202,9 +191,14 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
   EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_FALSE(PathExists(At(L"bin")));
   EXPECT_FALSE(PathExists(At(L"res.data")));
-  EXPECT_TRUE(GoneWithin(folder)) << "the copy removes the installed uninstaller and its folder";
+  // Gone by the time the command returns: the copy moves the first
+  // instance's file out of the folder and removes the folder before it
+  // hands the exit code over.
+  EXPECT_FALSE(PathExists(folder));
 
-  lines = FinishedRunLog();
+  // Whole by the time the command returns: the copy writes its last line
+  // and closes the log before it ends the waiting first instance.
+  lines = ReadRunLog(log);
   for (const RunLogLine& line : lines) EXPECT_TRUE(line.wellFormed) << line.text;
   ASSERT_GT(lines.size(), installEnd);
   // Appended: the install's lines stay as they were.
@@ -236,7 +230,10 @@ TEST_F(Deployment, QuietInstallAndQuietUninstallWriteOneLogAndTheEntryDescribesT
                 {"package check: passed: an uninstaller", "quiet run: uninstall",
                  "uninstaller configuration of \"" + relocated + "\": installation folder \"" + u + "\"",
                  "shortcuts: removed", "files: 3 files removed", "registration: removed", "report: sent",
-                 "feedback report: nothing to send", "uninstall: done", "\"" + u + "\\unins000.exe\": removed",
+                 "feedback report: nothing to send", "uninstall: done",
+                 "\"" + u + "\\unins000.exe\": moved out of the installation folder to \"" +
+                     Utf8(GetTempFolder()) + "ZanticGC-",
+                 "empty folders: removed: \"" + u + "\", \"" + Utf8(base) + "\\Orvell\", \"" + Utf8(base) + "\"",
                  "exit code: 0"},
                 copyStart + 1);
   // The first instance still runs from its file while the copy works.
@@ -294,7 +291,7 @@ TEST_F(Deployment, AFileThatCannotBeDeletedIsNamedWithTheSystemsErrorCodeAndText
   const DWORD error = GetLastError();
   DeleteFileW(log.c_str());
   EXPECT_EQ(Run(Quote(At(L"unins000.exe")) + L" /q /log " + Quote(log)), 0u);
-  const std::vector<RunLogLine> lines = FinishedRunLog();
+  const std::vector<RunLogLine> lines = ReadRunLog(log);
   const std::string expected = "could not delete \"" + Utf8(At(L"res.data")) + "\": error " + std::to_string(error) +
                                " (" + SystemErrorText(error) + ")";
   EXPECT_LT(FindRunLogLine(lines, expected), lines.size()) << expected << "\n" << RunLogText(lines);
@@ -315,7 +312,8 @@ TEST_F(Deployment, ALogThatCannotBeWrittenChangesNothingAndWithoutLogNothingIsWr
   ASSERT_EQ(Run(Quote(At(L"unins000.exe")) + L" /q"), 0u);
   EXPECT_FALSE(UninstallKeyExists());
   EXPECT_FALSE(PathExists(log));
-  EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::wstring>{L"Game Files (x86)", L"ZanticGC setup.exe"}));
+  // The folders the install made went with the product.
+  EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::wstring>{L"ZanticGC setup.exe"}));
 }
 
 // "/log" as an attacker would give it to the program that an administrator

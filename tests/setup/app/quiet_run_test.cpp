@@ -21,6 +21,7 @@
 #include "sys/file_state.h"
 #include "sys/known_folders.h"
 #include "sys/os_version.h"
+#include "sys/path_compare.h"
 #include "sys/reg_key.h"
 #include "sys/shell_file_ops.h"
 #include "sys/shell_links.h"
@@ -141,13 +142,15 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
 
   // The uninstaller moves itself to the temporary folder and starts from
   // there; the first instance waits for that copy and passes its result on.
-  // The copy then removes the first instance's file and the folder, and
-  // goes itself: nothing is left for the next start of Windows.
+  // The copy moves the first instance's file out of the folder and removes
+  // the folder before it hands the result over, deletes the moved file once
+  // the first instance has ended, and goes itself: nothing is left for the
+  // next start of Windows.
   ASSERT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
   EXPECT_FALSE(PathExists(At(L"ZanticGC.exe")));
   EXPECT_FALSE(PathExists(At(L"bin")));
   EXPECT_FALSE(PathExists(At(L"res.data")));
-  EXPECT_TRUE(GoneWithin(folder)) << Utf8(folder);
+  EXPECT_FALSE(PathExists(folder)) << Utf8(folder);
   EXPECT_EQ(PendingRemovals(), L"");
   EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -158,6 +161,142 @@ TEST_F(QuietRun, InstallsIntoAFolderWithSpacesAndTheInstalledUninstallerRemovesI
   paths = stats.Paths();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_NE(paths[1].find("&plat=30&op=2&v=0&l=1&c=30055&md5="), std::string::npos) << paths[1];
+}
+
+// A deployment tool looks at the folder as soon as the uninstaller's exit
+// code is there: by then the folder must be gone, not a moment later.
+TEST_F(QuietRun, TheInstallationFolderIsGoneWhenTheQuietUninstallerEnds) {
+  StatsService stats;
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+    ASSERT_TRUE(PathExists(At(L"unins000.exe")));
+    ASSERT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+  // What the copy still had to do once the first instance had ended
+  // leaves nothing behind: no removal for the next start of Windows, no
+  // copy in the temporary folder, nothing beside the folders it removed.
+  EXPECT_EQ(RelocationLeftovers(), std::vector<std::wstring>{});
+  EXPECT_EQ(PendingRemovals(), L"");
+  auto hidden = [this] {
+    std::vector<std::wstring> names;
+    for (const std::wstring& name : FolderListing(temp.path()))
+      if (name[0] == L'~') names.push_back(name);
+    return names;
+  };
+  for (const ULONGLONG end = GetTickCount64() + 10000; !hidden().empty() && GetTickCount64() < end;) Sleep(50);
+  EXPECT_EQ(hidden(), std::vector<std::wstring>{});
+}
+
+// "/D <base>" makes "<base>\Orvell\ZanticGC" with whatever of it is missing;
+// its uninstall takes away what it made once that is empty, and never a
+// folder it found or one that holds anything.
+TEST_F(QuietRun, TheUninstallRemovesTheEmptyFoldersItsInstallMadeAboveTheInstallationFolder) {
+  StatsService stats;
+  const std::wstring orvell = base + L"\\Orvell";
+  struct Case {
+    const char* what;
+    bool baseThere;       // the base folder exists before the install
+    bool otherProduct;    // "Orvell" holds something else by the uninstall
+    bool updated;         // installed twice: the second install finds every folder
+    std::vector<std::wstring> recorded;  // the folders the install records as its own, deepest first
+    bool baseStays, orvellStays;
+  };
+  const Case cases[] = {
+      {"both made by the install", false, false, false, {orvell, base}, false, false},
+      {"the base was there", true, false, false, {orvell}, true, false},
+      {"Orvell holds another product", false, true, false, {orvell, base}, true, true},
+      {"updated: the first install made them", false, false, true, {orvell, base}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(base);
+    if (c.baseThere) {
+      ASSERT_TRUE(CreateFolderTree(base));
+    }
+    ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+    if (c.updated) {
+      ASSERT_EQ(InstallQuietly(SampleProduct()), 0u);
+    }
+    Json::Value config;
+    ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+    EXPECT_EQ(ConfigPathList(config, kCreatedParentsKey), c.recorded);
+    // Never among "folders", which an uninstaller removes with all they hold.
+    for (const std::wstring& listed : ConfigPathList(config, "folders")) {
+      EXPECT_TRUE(listed == folder || IsPathBelow(listed, folder)) << Utf8(listed);
+    }
+    if (c.otherProduct) {
+      ASSERT_TRUE(WriteFileBytes(orvell + L"\\other.txt", "another product"));
+    }
+
+    ASSERT_EQ(RunQuietly(At(L"unins000.exe")), 0u);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_EQ(PathExists(orvell), c.orvellStays);
+    EXPECT_EQ(PathExists(base), c.baseStays);
+    if (c.otherProduct) {
+      EXPECT_EQ(FolderListing(orvell), std::vector<std::wstring>{L"other.txt"});
+    }
+    if (c.baseStays && !c.orvellStays) {
+      EXPECT_EQ(FolderListing(base), std::vector<std::wstring>{});
+    }
+  }
+  RemoveTree(base);
+}
+
+// The configuration names the folders above the installation folder that
+// the elevated uninstaller may take away: only folders on the installation
+// folder's own path, each only when it is empty, and never through a link.
+TEST_F(QuietRun, AHandWrittenUninstallerRemovesOnlyEmptyFoldersOnItsOwnPath) {
+  StatsService stats;
+  // The installation lies below "linked", a link to "real": a folder on the
+  // way that a user turned into a link after the install.
+  const std::wstring real = temp.Join(L"real"), linked = temp.Join(L"linked");
+  const std::wstring sibling = temp.Join(L"sibling"), kept = temp.Join(L"kept");
+  const std::wstring linkedFolder = linked + L"\\Orvell\\ZanticGC";
+  ASSERT_TRUE(CreateFolderTree(real + L"\\Orvell\\ZanticGC"));
+  ASSERT_TRUE(MakeFolderLink(linked, real));
+  ASSERT_TRUE(CreateFolderTree(sibling));
+  ASSERT_TRUE(CreateFolderTree(kept + L"\\Orvell\\ZanticGC"));
+  ASSERT_TRUE(WriteFileBytes(kept + L"\\note.txt", "keep"));
+  auto encoded = [](const std::wstring& path) { return "\"" + EncodePath(path) + "\""; };
+  struct Case {
+    const char* what;
+    std::wstring installFolder;
+    std::vector<std::wstring> parents;  // as the configuration names them
+    std::vector<std::wstring> stay, gone;
+  };
+  const Case cases[] = {
+      // "Orvell" above the folder is empty at the end but not named: it stays.
+      {"not on the folder's own path", folder,
+       {sibling, folder + L"\\..\\..\\..\\sibling", std::wstring(L"C:\\"), std::wstring(L"\\\\?\\C:\\")},
+       {sibling, base + L"\\Orvell"}, {folder}},
+      {"a link on the way", linkedFolder, {linked + L"\\Orvell", linked}, {real + L"\\Orvell", linked}, {}},
+      {"one that holds something", kept + L"\\Orvell\\ZanticGC", {kept, kept + L"\\Orvell"},
+       {kept + L"\\note.txt"}, {kept + L"\\Orvell"}},
+  };
+  std::string stub;
+  ASSERT_TRUE(ReadFileBytes(CorvaneProgram(), stub));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(CreateFolderTree(c.installFolder));
+    ASSERT_TRUE(WriteFileBytes(c.installFolder + L"\\own.dll", "own"));
+    std::string parents;
+    for (const std::wstring& path : c.parents) parents += (parents.empty() ? "" : ",") + encoded(path);
+    const std::string config = "{\"channel\":30055,\"createdparents\":[" + parents + "],\"files\":[" +
+                               encoded(c.installFolder + L"\\own.dll") + "],\"folders\":[],\"mode\":0,"
+                               "\"setup\":{\"root\":" + encoded(c.installFolder) + "}}";
+    std::string image = payload::BuildInstallerImage(stub, config, "");
+    image.resize(image.size() - 4);  // an uninstaller has no archive length
+    ASSERT_TRUE(WriteFileBytes(c.installFolder + L"\\unins000.exe", image));
+    EXPECT_EQ(RunQuietly(c.installFolder + L"\\unins000.exe"), 0u);
+    EXPECT_FALSE(PathExists(c.installFolder + L"\\own.dll"));
+    for (const std::wstring& path : c.stay) EXPECT_TRUE(PathExists(path)) << Utf8(path);
+    for (const std::wstring& path : c.gone) EXPECT_FALSE(PathExists(path)) << Utf8(path);
+  }
+  EXPECT_TRUE(PathExists(real));
+  RemoveLinksBelow(temp.path());
 }
 
 TEST_F(QuietRun, AnUpdateOverAnEarlierInstallationReportsOperationThree) {

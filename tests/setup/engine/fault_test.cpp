@@ -209,12 +209,13 @@ class Faults : public testing::Test {
   }
   // The installed uninstaller, run as the user runs it. Its first instance
   // runs from the folder's unins000.exe until the relocated copy has done
-  // the work; the copy removes that file and the folder a moment later, and
-  // leaves nothing for the next start of Windows.
+  // the work; the copy moves that file out and removes the folder before
+  // the first instance ends, and leaves nothing for the next start of
+  // Windows.
   Finished Uninstall() {
     const Finished run = RunToEnd(UninstallCommand(At(L"unins000.exe")) + LogArguments());
     if (run.exitCode == 0) {
-      EXPECT_TRUE(GoneWithin(folder));
+      EXPECT_FALSE(PathExists(folder));
     }
     EXPECT_EQ(PendingRemovals(), L"");
     return run;

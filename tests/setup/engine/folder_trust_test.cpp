@@ -8,6 +8,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <vector>
 
 #include "setup/engine/install_folder.h"
 #include "setup/engine/kept_files.h"
@@ -96,14 +97,20 @@ TEST(InstallFolderTrust, AnExistingFolderGetsTheProgramFolderRightsAndIsHeld) {
 TEST(InstallFolderTrust, MakesWhatIsMissingAndRefusesLinksOnTheWay) {
   TempFolder temp;
 
-  // Nothing there yet: every folder on the way is made.
+  // Nothing there yet: every folder on the way is made, and those above the
+  // installation folder are told, deepest first.
   const std::wstring fresh = InstallFolderBelow(temp.Join(L"fresh\\Games"));
-  EXPECT_EQ(PrepareInstallFolder(fresh), FolderReadiness::Ready);
+  std::vector<std::wstring> made = {L"left from before"};
+  EXPECT_EQ(PrepareInstallFolder(fresh, nullptr, &made), FolderReadiness::Ready);
   EXPECT_TRUE(FileOrFolderExists(fresh));
   EXPECT_EQ(InspectFolder(fresh), FolderTrust::Trusted);
-  // An earlier installation's folder, the installer's own: used as it is.
+  EXPECT_EQ(made, (std::vector<std::wstring>{temp.Join(L"fresh\\Games\\Orvell"), temp.Join(L"fresh\\Games"),
+                                             temp.Join(L"fresh")}));
+  // An earlier installation's folder, the installer's own: used as it is,
+  // and nothing is made.
   ASSERT_TRUE(WriteFileBytes(fresh + L"\\ZanticGC.exe", "earlier"));
-  EXPECT_EQ(PrepareInstallFolder(fresh), FolderReadiness::Ready);
+  EXPECT_EQ(PrepareInstallFolder(fresh, nullptr, &made), FolderReadiness::Ready);
+  EXPECT_EQ(made, std::vector<std::wstring>{});
   std::string earlier;
   EXPECT_TRUE(ReadFileBytes(fresh + L"\\ZanticGC.exe", earlier));
   EXPECT_EQ(earlier, "earlier");

@@ -414,6 +414,38 @@ TEST_F(Installation, UninstallModeRemovesTheInstallationAndReports) {
   EXPECT_EQ(json, "{\"check\":[1,3],\"feedback\":[\"\xE5\xA4\xAA\xE6\x85\xA2\"]}\n");
 }
 
+// A user's uninstall run from the uninstaller's copy, as the window runs it:
+// its last step takes away the folders above the installation folder that
+// the install start made, once they are empty, after the record of the run
+// beside the installation folder is gone.
+TEST_F(Installation, AUsersUninstallEndsWithTheEmptyFoldersTheInstallMadeAboveItsFolder) {
+  const std::wstring orvell = ContainingFolder(folder), programFiles = ContainingFolder(orvell);
+  ASSERT_TRUE(WriteInstaller(installer, EngineDemoProgram(), ConfigText(), MakeZip(SampleProduct())));
+  InstallJob job;
+  job.installerPath = installer;
+  job.installFolder = folder;
+  PackageSettings settings;
+  ASSERT_TRUE(ReadPackage(installer, settings, job.config));
+  // As PrepareInstallFolder tells what it made; a folder beside the path is
+  // never recorded.
+  job.foldersMadeAbove = {orvell, programFiles, temp.Join(L"beside")};
+  ASSERT_EQ(RunInstallWorker(host, job, outcome), 0);
+  Json::Value config;
+  ASSERT_TRUE(ReadUninstallerConfig(At(L"unins000.exe"), config));
+  EXPECT_EQ(ConfigPathList(config, kCreatedParentsKey), (std::vector<std::wstring>{orvell, programFiles}));
+
+  const std::wstring relocated = temp.Join(L"unins000.exe");
+  ASSERT_TRUE(CopyFileW(At(L"unins000.exe").c_str(), relocated.c_str(), FALSE));
+  StatsService stats;
+  auto result = testing_support::RunProcess(testing_support::Quote(relocated) + L" uninstall");
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 0u) << result.output;
+  EXPECT_FALSE(PathExists(folder));
+  EXPECT_FALSE(PathExists(orvell));
+  EXPECT_FALSE(PathExists(programFiles));
+  EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::wstring>{L"ZanticGC-setup.exe", L"unins000.exe"}));
+}
+
 TEST_F(Installation, UpdateModeRemovesFilesButKeepsTheUserKeyAndRunsNoCommands) {
   ASSERT_EQ(Install(ConfigText(",\"uninstrun\":[\"cleanup.exe write cleanup-ran.txt done\"]"), SampleProduct()), 0);
   ASSERT_TRUE(CopyFileW(TestHelperProgram().c_str(), At(L"cleanup.exe").c_str(), FALSE));
@@ -434,6 +466,33 @@ TEST_F(Installation, UpdateModeRemovesFilesButKeepsTheUserKeyAndRunsNoCommands) 
   EXPECT_EQ(update.doneMessages, 0);
   EXPECT_TRUE(stats.Paths().empty());
   EXPECT_EQ(update.statusTexts.size(), 4u);
+}
+
+// A host on a machine that has no thread to spare: every thread an engine
+// asks for is refused.
+class ThreadlessHost : public RecordingHost {
+ public:
+  int refused = 0;
+  bool StartThread(CHThread&, CHThread::Body) override {
+    ++refused;
+    return false;
+  }
+};
+
+TEST_F(Installation, AnUninstallWithoutAThreadForTheRemovalStillRemovesEveryFile) {
+  for (bool uninstallMode : {false, true}) {
+    SCOPED_TRACE(uninstallMode ? "uninstall mode" : "update mode");
+    ASSERT_TRUE(CreateFolderTree(folder));
+    ASSERT_EQ(Install(ConfigText(), SampleProduct()), 0);
+    ThreadlessHost threadless;
+    threadless.uninstallMode = uninstallMode;
+    ASSERT_TRUE(RunUninstall(threadless, At(L"unins000.exe")));
+    EXPECT_GE(threadless.refused, 1);
+    for (const wchar_t* name : {L"ZanticGC.exe", L"bin\\Hubframe.dll", L"res.data", L"unins000.exe"})
+      EXPECT_FALSE(PathExists(At(name))) << Utf8(name);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
 }
 
 TEST_F(Installation, AnEarlierInstallationIsRemovedFirst) {

@@ -183,27 +183,62 @@ TEST_F(InterruptedRuns, AFreshInstallEndedHalfWayLeavesNothing) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
 }
 
-TEST_F(InterruptedRuns, AnUninstallEndedHalfWayIsFinished) {
-  ASSERT_TRUE(CreateFolderTree(At(L"bin")));
-  ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "a") && WriteFileBytes(At(L"bin\\m.dll"), "m") &&
-              WriteFileBytes(At(L"unins000.exe"), "uninstaller"));
-  InstallManifest manifest;
-  manifest.AddFile(At(L"a.txt"));
-  manifest.AddFolder(At(L"bin"));
-  manifest.AddFile(At(L"bin\\m.dll"));
-  const Json::Value config = BuildUninstallerConfig(manifest, Json::Value(Json::objectValue), folder, 30077);
-  WriteRegistration(folder, L"installed", 30077);
-  {
-    KeptFiles record;
-    RegistrationSnapshot before;
-    before.Take();
-    ASSERT_TRUE(record.BeginRecord(folder, RunKind::kUninstall, before.Recorded(), WriteCompactJson(config)));
-    ASSERT_TRUE(DeleteFileW(At(L"a.txt").c_str()));
+// "/D <base>" made "<base>" and "Orvell" for the installation folder: a
+// fresh install taken back takes them away again once they are empty,
+// never one that holds something by then.
+TEST_F(InterruptedRuns, AFreshInstallEndedHalfWayTakesAwayTheEmptyFoldersItMadeAboveItsFolder) {
+  const std::wstring base = temp.Join(L"Games"), orvell = base + L"\\Orvell", made = orvell + L"\\ZanticGC";
+  for (bool baseHoldsMore : {false, true}) {
+    SCOPED_TRACE(baseHoldsMore ? "the base holds something by then" : "nothing else there");
+    ASSERT_TRUE(CreateFolderTree(made));
+    {
+      KeptFiles kept;
+      RegistrationSnapshot before;
+      before.Take();
+      ASSERT_TRUE(kept.BeginRecord(made, RunKind::kInstall, before.Recorded(), std::string(), {orvell, base}));
+      kept.WillMake({made + L"\\a.txt"}, {});
+      ASSERT_TRUE(WriteFileBytes(made + L"\\a.txt", "new a"));
+    }
+    if (baseHoldsMore) {
+      ASSERT_TRUE(WriteFileBytes(base + L"\\notes.txt", "the user's"));
+    }
+    EXPECT_EQ(SettleInterruptedRuns(made), 1);
+    EXPECT_FALSE(FileOrFolderExists(orvell));
+    EXPECT_EQ(FileOrFolderExists(base + L"\\notes.txt"), baseHoldsMore);
+    EXPECT_EQ(FileOrFolderExists(base), baseHoldsMore);
+    testing_support::RemoveTree(base);
   }
-  EXPECT_EQ(SettleInterruptedRuns(folder), 1);
-  EXPECT_TRUE(FolderListing(parent).empty());
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+}
+
+// Finished as the uninstall itself would have ended: with the folder above
+// the installation folder when its install made it (it is empty by then),
+// never when the install found it.
+TEST_F(InterruptedRuns, AnUninstallEndedHalfWayIsFinished) {
+  for (bool parentMade : {false, true}) {
+    SCOPED_TRACE(parentMade ? "its install made the folder above" : "its install found the folder above");
+    ASSERT_TRUE(CreateFolderTree(At(L"bin")));
+    ASSERT_TRUE(WriteFileBytes(At(L"a.txt"), "a") && WriteFileBytes(At(L"bin\\m.dll"), "m") &&
+                WriteFileBytes(At(L"unins000.exe"), "uninstaller"));
+    InstallManifest manifest;
+    manifest.AddFile(At(L"a.txt"));
+    manifest.AddFolder(At(L"bin"));
+    manifest.AddFile(At(L"bin\\m.dll"));
+    if (parentMade) manifest.SetCreatedParents({parent});
+    const Json::Value config = BuildUninstallerConfig(manifest, Json::Value(Json::objectValue), folder, 30077);
+    WriteRegistration(folder, L"installed", 30077);
+    {
+      KeptFiles record;
+      RegistrationSnapshot before;
+      before.Take();
+      ASSERT_TRUE(record.BeginRecord(folder, RunKind::kUninstall, before.Recorded(), WriteCompactJson(config)));
+      ASSERT_TRUE(DeleteFileW(At(L"a.txt").c_str()));
+    }
+    EXPECT_EQ(SettleInterruptedRuns(folder), 1);
+    EXPECT_TRUE(FolderListing(parent).empty());
+    EXPECT_EQ(FileOrFolderExists(parent), !parentMade);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
+  }
 }
 
 TEST_F(InterruptedRuns, ARunThatStillGoesIsLeftAlone) {

@@ -64,6 +64,7 @@ TEST(RunRecordRules, ObeysWhatTheInstallerWrites) {
   RunRecord fresh;
   fresh.folder = kFolder + L"\\";  // however the folder was written
   fresh.madeFolders = {kFolder};
+  fresh.createdParents = {L"C:\\Users\\bob\\Games\\Orvell", L"c:\\users\\bob\\games"};
   EXPECT_EQ(RunRecordRefusal(fresh, Places()), L"");
   RunRecord removal;
   removal.kind = RunKind::kUninstall;
@@ -124,6 +125,14 @@ TEST(RunRecordRules, RefusesHostileRecordsWhole) {
       {"a text too long to be ours",
        [](RunRecord& r) { r.before.product.values[1] = Text(L"Theme", std::wstring(5000, L'x')); }},
       {"values of a key that did not exist", [](RunRecord& r) { r.before.uninstall.existed = false; }},
+      {"created parent beside the folder",
+       [](RunRecord& r) { r.createdParents.push_back(L"C:\\Users\\bob\\Other"); }},
+      {"created parent: the folder itself", [](RunRecord& r) { r.createdParents.push_back(kFolder); }},
+      {"created parent inside the folder", [](RunRecord& r) { r.createdParents.push_back(kFolder + L"\\bin"); }},
+      {"created parent: a drive root", [](RunRecord& r) { r.createdParents.push_back(L"C:\\"); }},
+      {"created parent, a name's prefix", [](RunRecord& r) { r.createdParents.push_back(L"C:\\Users\\bob\\Gam"); }},
+      {"created parent through ..",
+       [](RunRecord& r) { r.createdParents.push_back(L"C:\\Users\\bob\\Games\\Orvell\\.."); }},
       {"an uninstall without its configuration",
        [](RunRecord& r) {
          r.kind = RunKind::kUninstall;

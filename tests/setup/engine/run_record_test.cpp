@@ -21,6 +21,7 @@ RunRecord FullRecord() {
   record.madeFiles = {L"C:\\Program Files\\Orvell\\ZanticGC\\\x6E38\x620F.exe"};
   record.madeFolders = {L"C:\\Program Files\\Orvell\\ZanticGC\\bin"};
   record.earlierFolders = {L"C:\\Program Files\\Orvell\\ZanticGC\\data"};
+  record.createdParents = {L"C:\\Program Files\\Orvell"};
   record.movedAside = {{L"C:\\a\\m.dll", L"C:\\a\\m.dll.old"}};
   record.removal = "{\"mode\":0}\n";
   return record;
@@ -37,6 +38,7 @@ void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.madeFiles, b.madeFiles);
   EXPECT_EQ(a.madeFolders, b.madeFolders);
   EXPECT_EQ(a.earlierFolders, b.earlierFolders);
+  EXPECT_EQ(a.createdParents, b.createdParents);
   ASSERT_EQ(a.movedAside.size(), b.movedAside.size());
   for (size_t i = 0; i < a.movedAside.size(); ++i) {
     EXPECT_EQ(a.movedAside[i].original, b.movedAside[i].original);
@@ -62,6 +64,16 @@ TEST(RunRecord, ReadsBackWhatItWrote) {
   // A run whose taking back has not begun reads as the records of earlier
   // versions, which knew no stage.
   EXPECT_EQ(EncodeRunRecord(removal).find("\"takeBack\""), std::string::npos);
+
+  // A record written before the folders made above the installation folder
+  // were kept in it reads as one that made none.
+  std::string older = EncodeRunRecord(record);
+  const std::string parents = "\"createdParents\":[\"C:\\\\Program Files\\\\Orvell\"],";
+  ASSERT_NE(older.find(parents), std::string::npos) << older;
+  older.erase(older.find(parents), parents.size());
+  ASSERT_TRUE(DecodeRunRecord(older, read));
+  EXPECT_TRUE(read.createdParents.empty());
+  EXPECT_EQ(read.madeFiles, record.madeFiles);
 }
 
 TEST(RunRecord, RefusesWhatIsNotAWholeRecord) {
@@ -91,6 +103,10 @@ TEST(RunRecord, RefusesWhatIsNotAWholeRecord) {
       {"a stage that is no text", [&] {
          std::string bad = text;
          return bad.replace(bad.find("\"putting back\""), 14, "true");
+       }()},
+      {"created parents not a list", [&] {
+         std::string bad = text;
+         return bad.replace(bad.find("\"createdParents\":["), 18, "\"createdParents\":7,[");
        }()},
       {"committed without the registration after it", [&] {
          std::string bad = text;

@@ -40,8 +40,11 @@ TEST(UninstallerConfigText, IsTheWritersTextOfTheWholeConfiguration) {
     const char* package;
     std::vector<std::wstring> folders;  // entries of directory entries; "+" notes a containing folder
     std::vector<std::wstring> files;
+    std::vector<std::wstring> parents = {};  // made above the installation folder
   } cases[] = {
       {"nothing installed", "{\"mode\":1}", {}, {}},
+      {"folders made above the installation folder", "{\"mode\":1}", {L"+C:\\G\\O\\P"}, {L"C:\\G\\O\\P\\x"},
+       {L"C:\\G\\O", L"C:\\G"}},
       {"files and folders, the last folder only noted", "{\"mode\":1,\"channel\":30001}",
        {L"C:\\P\\a", L"C:\\P\\a\\b", L"+C:\\P"}, {L"C:\\P\\a\\x.dll", L"C:\\P\\a/b/y.txt", L"C:\\P\\z"}},
       {"shortcuts that spell the lists' keys, clean-up commands",
@@ -60,6 +63,7 @@ TEST(UninstallerConfigText, IsTheWritersTextOfTheWholeConfiguration) {
       }
     }
     for (const std::wstring& file : c.files) manifest.AddFile(file);
+    manifest.SetCreatedParents(c.parents);
     Json::Value package;
     ASSERT_TRUE(ParseJson(c.package, package)) << c.what;
     const PackageConfig config = ReadPackageConfig(package);
@@ -69,6 +73,11 @@ TEST(UninstallerConfigText, IsTheWritersTextOfTheWholeConfiguration) {
     AppendUninstallerConfigText(appended, manifest, config, L"C:\\P", 28012);
     EXPECT_EQ(appended, "head" + expected) << c.what;
     EXPECT_LE(expected.size(), UninstallerConfigTextBound(manifest)) << c.what;
+    // Read back apart from "folders", and only where there are any.
+    Json::Value written;
+    ASSERT_TRUE(ParseUninstallerConfigText(expected, written)) << c.what;
+    EXPECT_EQ(ConfigPathList(written, kCreatedParentsKey), c.parents) << c.what;
+    EXPECT_EQ(written.isMember(kCreatedParentsKey), !c.parents.empty()) << c.what;
   }
 }
 
