@@ -23,9 +23,10 @@ lfanew=$(od -An -tu4 -j60 -N4 "$stub" | tr -d ' ')
 slot=$(od -An -tu4 -j$((lfanew - 4)) -N4 "$stub" | tr -d ' ')
 [ "$slot" = 0 ] || fail "payload-offset slot of Corvane.exe holds $slot, not 0"
 grep -aq 'requireAdministrator' "$stub" || fail "Corvane.exe has no requireAdministrator manifest"
-# The stub is downloaded with every installer: it stays within 840,000
+# The stub is downloaded with every installer: it stays within 860,000
 # bytes (800,000 until the checks that keep a limited user from steering
-# the elevated programs took about 35 KB more).
+# the elevated programs took about 35 KB more; 840,000 until the checks
+# that no damage passes as success took 7 KB more).
 size=$(stat -c %s "$stub")
-[ "$size" -le 840000 ] || fail "Corvane.exe is $size bytes, more than the 840,000 it may take"
+[ "$size" -le 860000 ] || fail "Corvane.exe is $size bytes, more than the 860,000 it may take"
 echo "check-deliverables: 32-bit programs in $bin are fine"
