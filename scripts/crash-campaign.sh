@@ -61,21 +61,31 @@ cp "$from/Corvane.exe" "$from/engine-demo.exe" "$programs/" || exit 1
 pack=$CORVANE_BUILD_DIR/native/bin/corvane-pack
 [ -x "$pack" ] || { echo "crash-campaign: $pack is missing (scripts/build.sh makes it)" >&2; exit 1; }
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "crash-campaign: creating the campaign's Wine prefix"
-  "$CORVANE_WINE" wineboot -i >/dev/null 2>&1 </dev/null
-  "$CORVANE_WINESERVER" -w
-fi
-
 # ---- The Wine server of the campaign's prefix, found by the folder it runs in.
+# Whichever binary it is: a Wine program that finds no server starts one by
+# itself through Debian's "wineserver" script, which runs the 64-bit server
+# (not persistent) whatever the program's width.
 server_dir_name() { printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")"; }
 server_pid() {
   local name pid
   name=$(server_dir_name)
-  for pid in $(pgrep -x "$(basename "$CORVANE_WINESERVER")"; pgrep -f "^$CORVANE_WINESERVER" ); do
+  for pid in $(pgrep -x 'wineserver(32|64)?'); do
     case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in */"$name") echo "$pid"; return;; esac
   done
 }
+# Whether the server is the campaign's own: started by it, persistent.
+own_server() { [ "$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)" = "$CORVANE_WINESERVER -p " ]; }
+# Waits (up to $2 seconds) until the command $1 holds; false when it never did.
+wait_until() {
+  local condition=$1 end=$((SECONDS + $2))
+  until eval "$condition"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.05
+  done
+}
+# The longest any of these waits may take, on the most loaded machine: far
+# more than any of them takes (under a second); only a hang reaches it.
+patience=300
 # The Wine processes of the campaign's prefix whose command line matches the
 # extended expression $1 (all started by this script: they carry its
 # WINEPREFIX; Windows programs show as "<path>.exe ...").
@@ -109,8 +119,7 @@ save_and_end_server() {
   local pid=$1
   kill -TERM "$pid" 2>/dev/null
   kill -CONT "$pid" 2>/dev/null
-  # Until that very process is gone, not only until it has left its folder.
-  for _ in $(seq 1 200); do [ -d "/proc/$pid" ] || break; sleep 0.05; done
+  wait_until '[ -z "$(server_pid)" ]' $patience || { echo "crash-campaign: the Wine server does not end" >&2; exit 1; }
 }
 # A power cut at this moment, with the server already stopped (from then on
 # no Wine process can change a file's existence or the registry). With a
@@ -131,28 +140,35 @@ power_cut() {
   kill_wine
 }
 # The server killed, and with it every process of the prefix (a process
-# waiting on the server does not always notice that it is gone).
+# waiting on the server does not always notice that it is gone), until a
+# look finds none: a program that was being started at that moment (forked
+# by one that is killed now) shows only after its parent, and would go on
+# with the next server.
 kill_wine() {
-  local pid left
+  local pid left end=$((SECONDS + patience))
   pid=$(server_pid)
   kill_own "$pid"
-  # A process being started at that moment shows a little later: killed too,
-  # or it would go on with the next server.
-  for _ in $(seq 1 20); do
-    left=$(prefix_wine_pids)
+  while left=$(prefix_wine_pids); [ -n "$left" ]; do
     for pid in $left; do kill_own "$pid"; done
-    [ -z "$left" ] && sleep 0.05
+    [ $SECONDS -ge $end ] && { echo "crash-campaign: processes of the prefix outlive their kill: $left" >&2; exit 1; }
+    sleep 0.05
   done
 }
-# The server, the prefix's services and the desktop process, started with no
-# output to hold, as scripts/test.sh starts them.
-# A server that was just told to end may still hold its socket for a moment,
-# and a new one then refuses to start: it is asked again until one runs.
+# The campaign's persistent server, the prefix's services and the desktop
+# process, started with no output to hold, as scripts/test.sh starts them.
+# A server that a program started by itself goes first (with its programs),
+# and one that is still ending is waited for: beside either "wineserver -p"
+# gives up.
 wine_up() {
-  for _ in $(seq 1 100); do
-    "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null
-    [ -n "$(server_pid)" ] && break
-    sleep 0.1
+  local pid end=$((SECONDS + patience))
+  until pid=$(server_pid); [ -n "$pid" ] && own_server "$pid"; do
+    if [ -n "$pid" ]; then
+      kill_wine
+    else
+      "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null
+    fi
+    [ $SECONDS -ge $end ] && { echo "crash-campaign: the campaign's Wine server does not start" >&2; exit 1; }
+    sleep 0.05
   done
   "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null
   ("$CORVANE_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
@@ -170,6 +186,10 @@ run_wine() { "$CORVANE_WINE" "$@" </dev/null 2>/dev/null; }
 # Wine's drive Z: is the Unix root.
 zpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
+# A display of its own too: the suite's window tests drive the other one
+# (its pointer, its keyboard focus), and the campaign's desktop and the
+# programs it kills have no business there.
+unset DISPLAY
 source "$here/xvfb.sh"
 cleanup() {
   "$CORVANE_WINESERVER" -k >/dev/null 2>&1 </dev/null
@@ -177,11 +197,16 @@ cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "crash-campaign: creating the campaign's Wine prefix"
+  "$CORVANE_WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  "$CORVANE_WINESERVER" -w
+fi
+wine_up
 # No window manager on the display (see scripts/bootstrap.sh).
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
   "$CORVANE_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 fi
-wine_up
 
 # ---- The two products and their installers.
 link_name="ZanticGC Campaign"
@@ -245,19 +270,20 @@ run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null && recover
 
 # ---- What the machine holds, as text: the installation folder (an empty
 # one counts as none), the product's registry keys and its shortcuts.
-# The values of a registry key as `reg query` prints them. Now and then, on a
-# loaded machine, Wine cannot start reg.exe at all and says so instead
-# ("Application could not be started ... ShellExecuteEx failed"): it is
-# asked again then, so that the campaign measures the installer, not that.
+# The values of a registry key as `reg query` prints them. Wine that cannot
+# start reg.exe says so instead ("Application could not be started ...
+# ShellExecuteEx failed"); seen while the prefix ran under a server that a
+# program had started by itself, not persistent, and was ending between two
+# programs. The campaign's own server now runs from its start to its end, so
+# such an answer is a fault of the campaign's Wine, and is said as such.
 reg_query() {
-  local out attempt
-  for attempt in 1 2 3 4 5; do
-    out=$(run_wine reg query "$1" | tr -d '\r')
-    case $out in
-      *"could not be started"* | *"ShellExecuteEx failed"*) sleep 1 ;;
-      *) break ;;
-    esac
-  done
+  local out
+  out=$(run_wine reg query "$1" | tr -d '\r')
+  case $out in
+    *"could not be started"* | *"ShellExecuteEx failed"*)
+      echo "crash-campaign: Wine could not start reg.exe to read $1" >&2
+      exit 1 ;;
+  esac
   printf '%s\n' "$out"
 }
 describe() {
@@ -297,13 +323,14 @@ run_command() { # scenario log: to its end
   start_command "$1" "$2"
   wait "$run_pid"
   # The uninstaller's copy ends a moment after the first instance.
-  for _ in $(seq 1 200); do [ -z "$(command_pids)" ] && break; sleep 0.05; done
+  wait_for_command_end
 }
 # The processes of a running command: the installer, or the uninstaller and
 # its temporary copy.
 command_pids() { prefix_pids 'ZanticGC-setup-v|unins000\.exe'; }
 wait_for_command_end() {
-  for _ in $(seq 1 100); do [ -z "$(command_pids)" ] && break; sleep 0.1; done
+  wait_until '[ -z "$(command_pids)" ]' $patience ||
+    { echo "crash-campaign: the command's processes do not end: $(command_pids)" >&2; exit 1; }
 }
 # The settling alone, with the package of the command that was ended (its
 # shortcuts are what the run's record may name).
@@ -326,12 +353,12 @@ prepare() { # scenario: the state before the command
 # was killed outlives the kill: the process stays a zombie whose last thread
 # sleeps, and waiting for it never ends. Such threads are killed one by one.
 reap_command() {
-  local t
-  for _ in $(seq 1 200); do
-    [ -d "/proc/$run_pid/task" ] || break
+  local t end=$((SECONDS + patience))
+  while [ -d "/proc/$run_pid/task" ]; do
     if [ "$(sed 's/.*) //' "/proc/$run_pid/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]; then
       for t in /proc/"$run_pid"/task/*; do kill -9 "${t##*/}" 2>/dev/null; done
     fi
+    [ $SECONDS -ge $end ] && { echo "crash-campaign: the killed command's process does not end" >&2; exit 1; }
     sleep 0.05
   done
   wait "$run_pid" 2>/dev/null
@@ -353,11 +380,11 @@ start_line() { # scenario
 # Waits until the program has written that line of its log (or has ended
 # without it).
 wait_for_start_line() { # log scenario
-  local line
+  local line end=$((SECONDS + patience))
   line=$(start_line "$2")
-  for _ in $(seq 1 3000); do
-    if [ -z "$line" ]; then [ -s "$1" ] && return; else grep -qF "$line" "$1" 2>/dev/null && return; fi
-    kill -0 "$run_pid" 2>/dev/null || return
+  until { [ -z "$line" ] && [ -s "$1" ]; } || { [ -n "$line" ] && grep -qF "$line" "$1" 2>/dev/null; } ||
+    ! kill -0 "$run_pid" 2>/dev/null; do
+    [ $SECONDS -ge $end ] && { echo "crash-campaign: the command writes no log" >&2; exit 1; }
     sleep 0.01
   done
 }

@@ -152,8 +152,9 @@ if [ "$gui" = 1 ]; then
   cp "$demo"/gui/*.png "$demo/"
 fi
 
+# The collector writes each report before it answers it, and the programs
+# wait for the answer: every report sent is in the file by now.
 if [ -n "$collector_pid" ]; then
-  sleep 0.5
   echo
   echo "== Reports the statistics collector received"
   cat "$reports"

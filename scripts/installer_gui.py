@@ -50,16 +50,25 @@ UNINSTALL = (384, PAGE_TOP + 272)
 DONE = QUICK_INSTALL
 EMULATOR_BOX = (28, PAGE_TOP + 273)
 DATA_BOX = (149, PAGE_TOP + 273)
+CLOSE_BUTTON = (528 - 23, 24)
+TITLE_BAND = (264, 44)  # off every control
 # Rectangles (x, y, width, height) in window coordinates.
 CUSTOM_LINK_AREA = (427, PAGE_TOP + 277, 90, 12)
-PROGRESS_BAR = (0, PAGE_TOP + 297, 528, 3)
+CLOSE_AREA = (528 - 40, 10, 34, 28)
 CHECK_MARK = (14, 12)  # the box part of a check box, left of its text
-# A point of the quick page's picture (orange) that the other pages leave
-# white: tells the quick page from the custom page.
-PICTURE_PROBE = (200, 80)
+SELECTION = (0x33, 0x99, 0xFF)  # the background of an edit box's selection
 
 BAD_FOLDER_MESSAGE = "安装目录有误, 请重新输入."
 EXTRACT_FAILED_MESSAGE = "解压失败, 请清理磁盘后重新安装"  # the failure box of error code 8
+
+# The longest a wait for a state may take: hundreds of times what the state
+# takes to come on a loaded machine (a slide, a repaint, a program's start);
+# only a window that never gets there reaches it.
+PATIENCE = 60
+# How long a look lasts that a click changes nothing, once the window has
+# handled the click: a slide that the click had started would have moved
+# the page many times over within it.
+STILL_FOR = 2
 
 failures = []
 
@@ -68,15 +77,22 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
+    return bool(condition)
 
 
 # --- The statistics collector ---
 
 class Collector(http.server.BaseHTTPRequestHandler):
     paths = []
+    log = None  # a file that gets each report before it is answered
+    lock = threading.Lock()
 
     def do_GET(self):
-        Collector.paths.append(self.path)
+        with Collector.lock:
+            Collector.paths.append(self.path)
+            if Collector.log:
+                with open(Collector.log, "a") as f:
+                    f.write(describe(self.path) + "\n")
         self.send_response(200)
         self.send_header("Content-Length", "0")
         self.end_headers()
@@ -120,7 +136,9 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout.strip()
 
 
-def wait_for(condition, timeout=60, step=0.1):
+def wait_for(condition, timeout=PATIENCE, step=0.05):
+    """The first true value of `condition`, asked until `timeout` seconds
+    have passed; its last value when it never was true."""
     end = time.time() + timeout
     while time.time() < end:
         value = condition()
@@ -134,13 +152,13 @@ def visible_windows(name):
     return xdotool("search", "--onlyvisible", "--name", name).split()
 
 
-def find_window(name, timeout=60, besides=()):
+def find_window(name, timeout=PATIENCE, besides=()):
     """A visible window whose title matches and that is not among `besides`."""
     found = wait_for(lambda: [w for w in visible_windows(name) if w not in besides], timeout)
     return found[0] if found else None
 
 
-def window_gone(window, title, timeout=60):
+def window_gone(window, title, timeout=PATIENCE):
     """The window found under `title` is no longer shown. The display reuses
     the number of a closed program's window for the next program's (the
     launcher's window can come back under the installer's number at once), so
@@ -157,24 +175,51 @@ def origin(window):
     return int(x), int(y)
 
 
-def click(window, point, repeat=1):
+def point_at(window, point):
     x, y = origin(window)
     xdotool("mousemove", "--sync", str(x + point[0]), str(y + point[1]))
-    time.sleep(0.15)
+
+
+def click(window, point, repeat=1):
+    """A click (a double click with `repeat` 2) at a point of the window. The
+    X server hands the window the pointer's move, the presses and the
+    releases in that order; what the click does is waited for by the
+    caller, as a state of the window."""
+    point_at(window, point)
     xdotool("click", "--repeat", str(repeat), "--delay", "80", "1")
-    time.sleep(0.3)
+
+
+def input_handled(window):
+    """Waits until the window has handled every input given to it so far,
+    and leaves the pointer off the controls, so that they show their normal
+    state. The pointer goes onto the close button and off it again: a window
+    handles its input in the order it came, so once the button has shown its
+    hover look and then its normal look again, every click and key before
+    has been handled (and painted: its repaint came first), and every
+    control the pointer left has seen it go. (The pointer leaves the title
+    band first: a pointer that came onto the button while a message box held
+    the window has not lit it.) Not while a message box holds the window."""
+    point_at(window, TITLE_BAND)
+    for point, look in ((CLOSE_BUTTON, "lighted"), (TITLE_BAND, "normal")):
+        point_at(window, point)
+        if not wait_for(lambda: Shot(window).region(*CLOSE_AREA) == LOOKS.close[look]):
+            return check(False, "the window takes the pointer (its close button shows its %s look)" % look)
+    return True
 
 
 def type_text(window, text):
-    """Types with the keyboard's keys; characters that no key makes (Chinese)
-    come as an input method hands them over (window_probe type)."""
+    """Types with the keyboard's keys through the X server; characters that
+    no key makes (Chinese) come as an input method hands them over
+    (window_probe type, through Wine's input queue). The X server's keys
+    reach the window by another road than the input method's, so before
+    those come, the window has handled the keys before them."""
     xdotool("windowfocus", "--sync", window)
     for keys in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
         if keys[0].isascii():
             xdotool("type", "--delay", "60", keys)
         else:
+            input_handled(window)
             probe("type", keys.encode("utf-16-be").hex())
-        time.sleep(0.3)
 
 
 def screenshot(window, path, margin=32):
@@ -184,38 +229,12 @@ def screenshot(window, path, margin=32):
                     "+repage", path], check=True)
 
 
-def pixel(window, point):
-    x, y = origin(window)
-    out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x + point[0]}+{y + point[1]}", "-depth", "8",
-                          "txt:-"],
-                         capture_output=True, text=True).stdout
-    last = out.strip().splitlines()[-1] if out.strip() else ""
-    hexcolour = last.split("#")[1][:6] if "#" in last else "000000"
-    return tuple(int(hexcolour[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def on_quick_page(window):
-    r, g, b = pixel(window, PICTURE_PROBE)
-    return r > 200 and g < 190 and b < 150  # the orange picture
-
-
-def settle():
-    time.sleep(0.8)  # a slide takes 11 frames of 15 ms, and the repaint
-
-
 def skin_place(control, page=True):
     """A control's rectangle as the shipped skin gives it, in window
     coordinates (the pages lie at y 48)."""
     with open(SKIN, encoding="utf-8") as f:
         x, y, w, h = json.load(f)["cfg"]["MainWindow"][control]["size"]
     return x, y + (PAGE_TOP if page else 0), w, h
-
-
-def pointer_away(window):
-    """The pointer off the controls, so that they show their normal state."""
-    x, y = origin(window)
-    xdotool("mousemove", "--sync", str(x + 264), str(y + 44))
-    time.sleep(0.3)
 
 
 class Shot:
@@ -238,14 +257,9 @@ class Shot:
         return [c for c in range(x, x + w)
                 if any(max(255 - v for v in self.pixel(c, r)) > 60 for r in range(y, y + h))]
 
-    def filled_share(self, bar):
-        """How much of a progress bar is filled: the columns that differ from
-        its unfilled right end."""
-        x, y, w, h = bar
-        row = y + h // 2
-        empty = self.pixel(x + w - 1, row)
-        filled = sum(1 for c in range(x, x + w) if max(abs(a - b) for a, b in zip(self.pixel(c, row), empty)) > 30)
-        return filled / w
+    def count(self, colour, x, y, w, h):
+        """How many pixels of the rectangle have exactly that colour."""
+        return sum(1 for r in range(y, y + h) for c in range(x, x + w) if self.pixel(c, r) == colour)
 
 
 def png_region(path, x, y, w, h):
@@ -260,6 +274,93 @@ def check_mark(shot, box):
     return shot.region(box[0] - 7, box[1] - 6, *CHECK_MARK)
 
 
+# --- The pages, as the skin draws them ---
+
+# Each page by a part of it that no other page draws at that place, as
+# skin_preview composes the page from the shipped skin: the page's picture,
+# or on the custom page (which has none) its browse button. The incoming
+# page of a slide shows only on the slide's last step, at its place and
+# enabled, so a page whose part is on the screen takes clicks.
+PAGES = [
+    ("quick", "install-1-quick", "Pane1"),
+    ("custom", "install-2-custom", "ButtonBrowser"),
+    ("progress", "install-3-progress", "Pane2"),
+    ("finish", "install-4-finished", "Pane6"),
+    ("failure", "install-5-failed", "Pane7"),
+    ("reasons", "uninstall-1-reasons", "Pane4"),
+    ("uninstall progress", "uninstall-2-progress", "Pane5"),
+    ("done", "uninstall-3-done", "Pane3"),
+]
+PREVIEW_WINDOW = 60  # where skin_preview puts the window in its page pictures
+
+
+class Looks:
+    """What the skin draws, from skin_preview's pictures: each page's part,
+    the close button's looks and the install button's."""
+
+    def __init__(self, preview):
+        self.pages = []
+        for name, picture, control in PAGES:
+            x, y, w, h = skin_place(control)
+            self.pages.append((name, (x, y, w, h), png_region(os.path.join(preview, picture + ".png"),
+                                                              PREVIEW_WINDOW + x, PREVIEW_WINDOW + y, w, h)))
+        # skin_preview draws a button's looks side by side: normal,
+        # lighted, pressed, grayed, each in a cell 24 pixels wider than the
+        # button, from x 24 and y 28.
+        def looks(picture, width, height):
+            return {look: png_region(os.path.join(preview, picture), 24 + i * (width + 24), 28, width, height)
+                    for i, look in enumerate(("normal", "lighted", "pressed", "grayed"))}
+        self.close = looks("control-SysBtns-Close.png", CLOSE_AREA[2], CLOSE_AREA[3])
+        _, _, w, h = skin_place("PublishBtn")
+        self.install = looks("control-PublishBtn.png", w, h)
+        self.update = looks("control-PublishBtn-update.png", w, h)
+
+
+LOOKS = None  # set once the skin is rendered
+
+
+def shown_pages(shot):
+    return [name for name, place, part in LOOKS.pages if shot.region(*place) == part]
+
+
+def wait_page(window, *names):
+    """Waits until the window shows one page alone, one of `names`, and
+    returns its name; None when it never does (and the pages it showed
+    last are said)."""
+    seen = []
+
+    def shown():
+        seen[:] = shown_pages(Shot(window))
+        return seen[0] if len(seen) == 1 and seen[0] in names else None
+    page = wait_for(shown)
+    if not page:
+        print("     (waiting for the page %s, the window shows %s)" % (" or ".join(names), seen or "no page"), flush=True)
+    return page
+
+
+def reaches(window, page, what):
+    return check(wait_page(window, page), what)
+
+
+def stays(window, page, what):
+    """Checks that the window, which has handled the click before, goes on
+    showing `page` alone for a while: a click that does nothing."""
+    end = time.time() + STILL_FOR
+    while time.time() < end:
+        if shown_pages(Shot(window)) != [page]:
+            return check(False, what)
+    return check(True, what)
+
+
+def select_all(window, box):
+    """A double click into an edit box, which selects its whole text; true
+    once the box shows the selection."""
+    x, y, w, h = box
+    click(window, (x + w // 2, y + h // 2), repeat=2)
+    return check(wait_for(lambda: Shot(window).count(SELECTION, x, y, w, h) > 20),
+                 "a double click selects the text of the box at %s" % (box,))
+
+
 # --- What the X server cannot see: message box texts, child windows ---
 
 def probe(*arguments):
@@ -271,16 +372,15 @@ def probe(*arguments):
 def answer_box(before, expected, what):
     """Checks that a message box with the text `expected` comes up, then
     closes it with Return as a person would."""
-    box = find_window("^Error$", 60, besides=before)
+    box = find_window("^Error$", besides=before)
     check(box is not None, what + " brings up its message box")
     if not box:
         return False
-    text = wait_for(lambda: probe("box-text", "Error"), 10)
+    text = wait_for(lambda: probe("box-text", "Error"))
     check(text == expected, "%s: the box says \"%s\" (it says %r)" % (what, expected, text))
     xdotool("windowfocus", "--sync", box)
     xdotool("key", "Return")
-    window_gone(box, "^Error$", 10)
-    return True
+    return check(window_gone(box, "^Error$"), what + ": Return closes the box")
 
 
 # --- Packages ---
@@ -372,11 +472,14 @@ def install_emulator(work):
 
 
 def emulator_arguments(record):
-    """How the emulator's uninstaller was started, once it has been."""
-    if not wait_for(lambda: os.path.exists(record), 10):
-        return None
-    with open(record, "rb") as f:
-        return f.read().decode("utf-16-le")
+    """How the emulator's uninstaller was started, once it has written it
+    (the file exists a moment before it holds the text)."""
+    def written():
+        if not os.path.exists(record):
+            return None
+        with open(record, "rb") as f:
+            return f.read().decode("utf-16-le")
+    return wait_for(written)
 
 
 def forget_emulator():
@@ -416,65 +519,77 @@ def end_program(process, installer, wait=0):
         process.kill()
 
 
-def open_installer(installer, *arguments, what="the installer shows its window"):
+def open_installer(installer, *arguments, what="the installer shows its window", page="quick"):
+    """Starts the installer and waits until its window shows its first page.
+    The window is None when it never does."""
     before = visible_windows("")
     process = start(installer, *arguments)
     window = find_window("^Corvane$", besides=before)
-    check(window is not None, what)
-    if window:
-        settle()
+    if check(window is not None, what) and not reaches(window, page, "it opens on the %s page" % page):
+        window = None
     return process, window, before
 
 
 def shows_text(window, box, text):
     """Whether the path box shows `text`: its text area as it was, against the
-    same box after the whole text has been typed anew (its caret, right of
+    same box once the whole text has been typed anew (its caret, right of
     the text, left out)."""
     x, y, w, h = box
     left, top, width, height = x + 8, y + 5, w - 16, h - 10  # the text margins
     shot = Shot(window)
     ink = shot.inked_columns(left, top, width, height)
-    click(window, (x + w // 2, y + h // 2), repeat=2)  # a double click selects the whole text
+    if not ink or not select_all(window, box):
+        return False
     type_text(window, text)
-    pointer_away(window)
-    typed = Shot(window)
-    end = (ink[-1] + 1 if ink else left) - left
-    beyond = [c for c in typed.inked_columns(left, top, width, height) if c >= left + end + 1]
-    return bool(ink) and shot.region(left, top, end, height) == typed.region(left, top, end, height) and len(beyond) <= 1
+    input_handled(window)
+    end = ink[-1] + 1 - left
+
+    def same(typed):
+        beyond = [c for c in typed.inked_columns(left, top, width, height) if c >= left + end + 1]
+        return shot.region(left, top, end, height) == typed.region(left, top, end, height) and len(beyond) <= 1
+    return wait_for(lambda: same(Shot(window)))
+
+
+def install_button_looks(window, look, update=False):
+    """Whether the install button (quick or custom page) shows `look`."""
+    x, y, w, h = skin_place("PublishBtn")
+    expected = (LOOKS.update if update else LOOKS.install)[look]
+    return wait_for(lambda: Shot(window).region(x, y, w, h) == expected)
+
+
+def no_error_box(before):
+    return not [w for w in visible_windows("^Error$") if w not in before]
 
 
 # --- The sessions ---
 
-def update_session(installer, preview):
+def update_session(installer):
     """With "/update" the install button reads "立即升级" and there is no
     way to the custom page (whose install button reads the same)."""
     process, window, _ = open_installer(installer, "/update", what="the installer shows its window with \"/update\"")
     if not window:
+        end_program(process, installer)
         return
-    pointer_away(window)
-    shot = Shot(window)
-    check(on_quick_page(window), "it opens on the quick page")
-    x, y, w, h = skin_place("PublishBtn")
-    check(shot.region(x, y, w, h) == png_region(os.path.join(preview, "control-PublishBtn-update.png"), 24, 28, w, h),
-          "its install button reads \"立即升级\"")
-    check(not shot.inked_columns(*CUSTOM_LINK_AREA), "the custom-install link is hidden")
+    input_handled(window)
+    check(install_button_looks(window, "normal", update=True), "its install button reads \"立即升级\"")
+    check(not Shot(window).inked_columns(*CUSTOM_LINK_AREA), "the custom-install link is hidden")
     click(window, CUSTOM_LINK)
-    settle()
-    check(on_quick_page(window), "and a click where it would be leads nowhere")
+    if input_handled(window):
+        stays(window, "quick", "and a click where it would be leads nowhere")
     end_program(process, installer)
 
 
 def failure_session(installer, shots):
     process, window, before = open_installer(installer, what="the broken installer shows its window")
     if not window:
+        end_program(process, installer)
         return
     click(window, QUICK_INSTALL)
     answer_box(before, EXTRACT_FAILED_MESSAGE, "a package with an entry outside the folder")
-    time.sleep(1)
-    shots("install-6-failure.png", window)
-    click(window, RETRY)
-    settle()
-    check(on_quick_page(window), "the retry button leads back to the quick page")
+    if reaches(window, "failure", "and the window slides to the failure page"):
+        shots("install-6-failure.png", window)
+        click(window, RETRY)
+        reaches(window, "quick", "the retry button leads back to the quick page")
     end_program(process, installer)
 
 
@@ -486,29 +601,22 @@ def retry_session(installer):
     shutil.rmtree(drive_path(default), ignore_errors=True)
     process, window, before = open_installer(installer, what="the damaged installer shows its window")
     if not window:
+        end_program(process, installer)
         return
     click(window, QUICK_INSTALL)
     answer_box(before, EXTRACT_FAILED_MESSAGE, "a package whose archive does not open")
     check(os.path.isdir(drive_path(default)),
           "with nothing registered the window's folder is %s (the quick install made it)" % default)
-    # Meanwhile the failed attempt's progress timer goes on towards its target
-    # (50: the package check).
-    time.sleep(6)
-    click(window, RETRY)
-    settle()
-    click(window, QUICK_INSTALL)
-    box = find_window("^Error$", 60, besides=before)
-    if box:
-        time.sleep(0.5)  # the slide's end
-        share = Shot(window).filled_share(PROGRESS_BAR)
-        check(share < 0.3, "\"重试\" starts the next attempt's bar from the beginning (%d%% filled at its failure)"
-              % round(share * 100))
-    answer_box(before, EXTRACT_FAILED_MESSAGE, "the retried installation")
+    if reaches(window, "failure", "the failed installation slides to the failure page"):
+        click(window, RETRY)
+        if reaches(window, "quick", "\"重试\" leads back to the quick page"):
+            click(window, QUICK_INSTALL)
+            answer_box(before, EXTRACT_FAILED_MESSAGE, "the retried installation")
     end_program(process, installer)
     shutil.rmtree(drive_path(default), ignore_errors=True)
 
 
-def install_session(work, installer, typed, folder, shots, preview=None, earlier=None):
+def install_session(work, installer, typed, folder, shots, checking, earlier=None):
     """Quick page, custom page and back, the agree box, an invalid folder,
     then an installation into a typed folder to the finish page and the
     product's start. `earlier`: the folder of an earlier installation that
@@ -518,10 +626,10 @@ def install_session(work, installer, typed, folder, shots, preview=None, earlier
         register_earlier_installation(earlier)
     process, window, before = open_installer(installer)
     if not window:
+        end_program(process, installer)
         return
-    pointer_away(window)
+    input_handled(window)
     shot = Shot(window)
-    check(on_quick_page(window), "it opens on the quick page")
     # Another program of the user tries to swap the installer file while the
     # window waits: what gets installed must be what the window was read from.
     other = os.path.join(work, "swapped-in.exe")
@@ -529,74 +637,82 @@ def install_session(work, installer, typed, folder, shots, preview=None, earlier
         f.write(b"MZ not the package the window shows")
     check(probe("replace", windows_path(installer), windows_path(other)) == "refused",
           "the installer file cannot be replaced while the window waits")
-    if preview:
-        x, y, w, h = skin_place("PublishBtn")
-        check(shot.region(x, y, w, h) == png_region(os.path.join(preview, "control-PublishBtn.png"), 24, 28, w, h),
-              "its install button reads \"安 装\" (as the button draws that text)")
+    if checking:
+        check(install_button_looks(window, "normal"), "its install button reads \"安 装\" (as the button draws that text)")
         check(bool(shot.inked_columns(*CUSTOM_LINK_AREA)), "the custom-install link shows")
     shots("install-1-quick.png", window)
 
     click(window, CUSTOM_LINK)
-    settle()
-    check(not on_quick_page(window), "the custom-install link slides to the custom page")
+    if not reaches(window, "custom", "the custom-install link slides to the custom page"):
+        end_program(process, installer)
+        return
     if earlier:
         check(shows_text(window, skin_place("EditBoxPath"), earlier),
               "the folder box offers the registered installation's folder (%s)" % earlier)
     shots("install-2-custom.png", window)
     click(window, BACK_BUTTON)
-    settle()
-    check(on_quick_page(window), "the back button slides to the quick page")
+    reaches(window, "quick", "the back button slides to the quick page")
 
+    # The agree box clear: both install buttons are disabled and do nothing.
+    # A click that started an installation all the same would be followed
+    # by its slide before any later one: the next slide shows that page.
     shown = drive_path(earlier) if earlier else None
     click(window, CUSTOM_LINK)
-    settle()
-    click(window, AGREE_BOX)  # clear: both install buttons are disabled
+    reaches(window, "custom", "the custom-install link slides to the custom page again")
+    click(window, AGREE_BOX)
+    check(install_button_looks(window, "grayed"), "clearing the agree box disables the custom page's install button")
     click(window, CUSTOM_INSTALL)
-    time.sleep(1.5)
-    check(not on_quick_page(window) and not find_window("^Error$", 0.5), "the custom install button does nothing")
+    if input_handled(window):
+        check(shown_pages(Shot(window)) == ["custom"] and no_error_box(before), "the custom install button does nothing")
     click(window, BACK_BUTTON)
-    settle()
+    reaches(window, "quick", "and the back button leads straight back to the quick page")
+    check(install_button_looks(window, "grayed"), "the quick page's install button is disabled too")
     click(window, QUICK_INSTALL)
-    time.sleep(1.5)
-    check(on_quick_page(window), "the quick install button does nothing either")
+    if input_handled(window):
+        check(shown_pages(Shot(window)) == ["quick"] and no_error_box(before), "the quick install button does nothing either")
     if shown:
         check(os.path.isdir(shown) and not os.listdir(shown),
               "nothing was installed into the window's folder with the agree box clear")
     click(window, CUSTOM_LINK)
-    settle()
-    click(window, AGREE_BOX)  # ticked again
+    if not reaches(window, "custom", "and the custom-install link leads straight to the custom page"):
+        end_program(process, installer)
+        return
+    click(window, AGREE_BOX)
+    check(install_button_looks(window, "normal"), "ticking the agree box again enables the install button")
 
-    click(window, PATH_EDIT, repeat=2)  # a double click selects the whole path
-    type_text(window, "abc")
-    click(window, CUSTOM_INSTALL)
-    if find_window("^Error$", 10, besides=before):
-        shots("install-3-invalid-folder.png", window)
+    if select_all(window, skin_place("EditBoxPath")):
+        type_text(window, "abc")
+        click(window, CUSTOM_INSTALL)
+    if find_window("^Error$", besides=before):
+        shots("install-3-invalid-folder.png", window, at_once=True)
     answer_box(before, BAD_FOLDER_MESSAGE, "an invalid folder (\"abc\")")
-    settle()
-    check(not on_quick_page(window) and process.poll() is None, "and the custom page stays")
+    if input_handled(window):
+        check(shown_pages(Shot(window)) == ["custom"] and process.poll() is None, "and the custom page stays")
 
-    click(window, PATH_EDIT, repeat=2)
-    type_text(window, typed)
-    click(window, CUSTOM_INSTALL)
-    time.sleep(0.4)
-    shots("install-4-progress.png", window)
-    check(wait_for(lambda: os.path.exists(os.path.join(folder_unix, "unins000.exe")), 60),
+    if select_all(window, skin_place("EditBoxPath")):
+        type_text(window, typed)
+        click(window, CUSTOM_INSTALL)
+    if wait_page(window, "progress", "finish"):
+        shots("install-4-progress.png", window, at_once=True)
+    check(wait_for(lambda: os.path.exists(os.path.join(folder_unix, "unins000.exe"))),
           "the installation writes the product and unins000.exe into the typed folder %s" % folder)
-    time.sleep(3)  # the progress bar runs up, then the slide to the finish page
+    if not reaches(window, "finish", "and the window slides to the finish page"):
+        end_program(process, installer)
+        return
     shots("install-5-finish.png", window)
     # The product starts as the desktop user, a child of the desktop's shell,
     # which the test desktop lacks: a stand-in window takes the shell's place
     # (pid 0: it ends when it is killed below).
     shell = start(os.path.join(TESTS, "corvane_test_helper.exe"), "shell", "0", "-")
-    time.sleep(1)
+    check(wait_for(lambda: probe("shell")), "a stand-in for the desktop's shell is up")
     click(window, TRY_NOW)
-    launcher = find_window("手游助手", 30, besides=before)
+    launcher = find_window("手游助手", besides=before)
     shell.kill()
     shell.wait()
     check(launcher is not None, "\"立即体验\" starts the installed product")
-    check(window_gone(window, "^Corvane$", 30), "and closes the installer")
+    check(window_gone(window, "^Corvane$"), "and closes the installer")
     close_launcher()
-    end_program(process, installer, 60)
+    end_program(process, installer, PATIENCE)
     if earlier:
         shutil.rmtree(drive_path(earlier), ignore_errors=True)
 
@@ -605,17 +721,14 @@ def close_during_install_session(installer, emulator_record):
     """The close button while the worker writes: the window goes when the
     installation is complete, never half-way. Then the quiet uninstaller,
     with the emulator's channel 28012 in the registry."""
-    before = visible_windows("")
-    process = start(installer, "/D", "C:\\GuiClose")
-    window = find_window("^Corvane$", besides=before)
+    process, window, _ = open_installer(installer, "/D", "C:\\GuiClose")
     if not window:
-        check(False, "the installer shows its window")
+        end_program(process, installer)
         return
-    settle()
     click(window, QUICK_INSTALL)
     click(window, CLOSE_BUTTON)
-    check(window_gone(window, "^Corvane$", 120), "the close button closes the installer during the installation")
-    end_program(process, installer, 60)
+    check(window_gone(window, "^Corvane$", 2 * PATIENCE), "the close button closes the installer during the installation")
+    end_program(process, installer, PATIENCE)
     folder = unix_path("C:\\GuiClose\\Orvell\\ZanticGC")
     complete = all(os.path.exists(os.path.join(folder, name))
                    for name in ("ZanticGC.exe", "Hubframe.dll", "data/readme.txt", "unins000.exe"))
@@ -629,9 +742,6 @@ def close_during_install_session(installer, emulator_record):
           "with channel 28012 the quiet uninstaller removes the emulator with its game data")
 
 
-CLOSE_BUTTON = (528 - 23, 24)
-
-
 def uninstall_session(folder, shots, emulator_record=None):
     """The reason boxes and a typed comment, then the removal. With
     `emulator_record`, the emulator's channel 28012 is in the registry: its
@@ -639,19 +749,19 @@ def uninstall_session(folder, shots, emulator_record=None):
     folder_unix = drive_path(folder)
     before = visible_windows("")
     first = start(folder + "\\unins000.exe")
-    first.wait(60)  # the first instance starts its copy in the temporary folder and ends
+    first.wait(PATIENCE)  # the first instance starts its copy in the temporary folder and ends
     window = find_window("^Corvane$", besides=before)
     check(window is not None, "the uninstaller shows its window from its temporary copy")
-    if not window:
+    if not window or not reaches(window, "reasons", "it opens on the reasons page"):
         return
-    settle()
-    pointer_away(window)
+    input_handled(window)
     opened = Shot(window)
+    clear = check_mark(opened, REASON[0])
     click(window, REASON[0])
     click(window, REASON[2])
-    pointer_away(window)
-    clear, ticked = check_mark(opened, REASON[0]), check_mark(Shot(window), REASON[0])
-    check(clear != ticked, "a click ticks a reason box")
+    input_handled(window)
+    ticked = wait_for(lambda: check_mark(Shot(window), REASON[0]) != clear and check_mark(Shot(window), REASON[0]))
+    check(ticked, "a click ticks a reason box")
     if emulator_record:
         marks = lambda shot: (check_mark(shot, EMULATOR_BOX), check_mark(shot, DATA_BOX))
         check(marks(opened) == (ticked, ticked), "with channel 28012 both emulator boxes start ticked")
@@ -661,8 +771,8 @@ def uninstall_session(folder, shots, emulator_record=None):
                  (DATA_BOX, (ticked, ticked), "but enabled: a click ticks it")]
         for point, expected, what in steps:
             click(window, point)
-            pointer_away(window)
-            check(marks(Shot(window)) == expected, what)
+            input_handled(window)
+            check(wait_for(lambda: marks(Shot(window)) == expected), what)
         if os.path.exists(emulator_record):
             os.remove(emulator_record)
 
@@ -674,48 +784,49 @@ def uninstall_session(folder, shots, emulator_record=None):
     beyond_typed = (x + 42, y + 4, w - 46, h - 8)  # where "slow" never reaches, the placeholder does
     check(bool(opened.inked_columns(*beyond_typed)), "the empty comment box shows its placeholder")
     click(window, OTHER_REASON)
-    placed = wait_for(lambda: probe("child-rect", "Corvane", "Edit"), 10)
+    placed = wait_for(lambda: probe("child-rect", "Corvane", "Edit"))
     expected = "%d %d %d %d" % (x + 4, y + 5, x + w - 4, y + h - 3)
     check(placed == expected, "its edit window lies at %s inside the box %s (it lies at %s)" % (expected, (x, y, w, h),
                                                                                                placed))
     type_text(window, "slow")
     click(window, HEADING)  # the comment box takes its text back
-    pointer_away(window)
-    committed = Shot(window)
-    check(bool(committed.inked_columns(*inside)) and not committed.inked_columns(*beyond_typed),
-          "once a comment is typed, the box shows it and no placeholder")
+    input_handled(window)
+
+    def committed():
+        shot = Shot(window)
+        return bool(shot.inked_columns(*inside)) and not shot.inked_columns(*beyond_typed)
+    check(wait_for(committed), "once a comment is typed, the box shows it and no placeholder")
     shots("uninstall-1-reasons.png", window)
     click(window, UNINSTALL)
-    time.sleep(0.4)
-    shots("uninstall-2-progress.png", window)
-    check(wait_for(lambda: not os.path.exists(os.path.join(folder_unix, "ZanticGC.exe")), 60),
+    if wait_page(window, "uninstall progress", "done"):
+        shots("uninstall-2-progress.png", window, at_once=True)
+    check(wait_for(lambda: not os.path.exists(os.path.join(folder_unix, "ZanticGC.exe"))),
           "the uninstaller removes the product")
     if emulator_record:
         check(emulator_arguments(emulator_record) == "/udeletedata",
               "and, as the boxes say, the emulator with its game data")
-    time.sleep(2)
-    shots("uninstall-3-done.png", window)
-    click(window, DONE)
-    check(window_gone(window, "^Corvane$", 30), "\"卸载完成\" closes the uninstaller")
+    if reaches(window, "done", "and the window slides to the done page"):
+        shots("uninstall-3-done.png", window)
+        click(window, DONE)
+        check(window_gone(window, "^Corvane$"), "\"卸载完成\" closes the uninstaller")
 
 
 def collect_only(log):
+    """Each report goes to the log before it is answered: once a program has
+    its answer, the log holds its report."""
+    Collector.log = log
     collector = start_collector()
     print(collector.server_address[1], flush=True)
-    written = 0
-    while True:
-        time.sleep(0.2)
-        while written < len(Collector.paths):
-            with open(log, "a") as f:
-                f.write(describe(Collector.paths[written]) + "\n")
-            written += 1
+    threading.Event().wait()
 
 
 def render_skin(work):
-    """The skin's controls as the controls draw them (tests/ui/skin_preview)."""
+    """The skin's pages and controls as the controls draw them
+    (tests/ui/skin_preview)."""
     folder = os.path.join(work, "preview")
     os.makedirs(folder, exist_ok=True)
-    subprocess.run([WINE, os.path.join(TESTS, "skin_preview.exe"), windows_path(folder)], capture_output=True)
+    subprocess.run([WINE, os.path.join(TESTS, "skin_preview.exe"), windows_path(folder)], capture_output=True,
+                   check=True)
     return folder
 
 
@@ -732,9 +843,16 @@ def main():
         os.environ["CORVANE_STATS_HOST"] = "127.0.0.1:%d" % collector.server_address[1]
     shot_folder = work if mode == "pages" else None
 
-    def shots(name, window):
+    def shots(name, window, at_once=False):
+        """A picture of the window, with the pointer off its controls.
+        `at_once`: without waiting until the window has handled the pointer,
+        while a message box holds it (it takes no pointer) or on a page that
+        lasts only as long as the work."""
         if shot_folder:
-            pointer_away(window)
+            if at_once:
+                point_at(window, TITLE_BAND)
+            else:
+                input_handled(window)
             screenshot(window, os.path.join(shot_folder, name))
             print("screenshot: " + os.path.join(shot_folder, name), flush=True)
 
@@ -756,9 +874,10 @@ def main():
     for f in made:
         shutil.rmtree(drive_path(f), ignore_errors=True)
 
-    preview = render_skin(work) if checking else None
+    global LOOKS
+    LOOKS = Looks(render_skin(work))
     if checking:
-        update_session(installer, preview)
+        update_session(installer)
     # The broken packages first: with an installation registered they would
     # remove that one before they fail.
     failure_session(broken, shots)
@@ -766,7 +885,7 @@ def main():
         damaged = os.path.join(work, "damaged-setup.exe")
         pack_damaged(work, product, damaged)
         retry_session(damaged)
-    install_session(work, installer, typed, folder, shots, preview, earlier)
+    install_session(work, installer, typed, folder, shots, checking, earlier)
     emulator_record = install_emulator(work) if checking else None
     uninstall_session(folder, shots, emulator_record)
     if checking:

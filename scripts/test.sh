@@ -53,6 +53,13 @@ source "$here/xvfb.sh"
 "$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 
 cd "$CORVANE_RUN_BUILD_DIR"
-# A test program that hangs past its time limit gets one more run. Failed
-# assertions are never retried.
-ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 --repeat after-timeout:2 "$@"
+# No test is run again: a test that hangs past its time limit has found a
+# fault (a hang), and fails the run like a failed assertion. The end of the
+# log names every test that ran out of time, and every test that ran more
+# than once (when the caller asks for that with --repeat).
+mkdir -p Testing/Temporary
+output=Testing/Temporary/CorvaneTestOutput.log
+status=0
+ctest --output-on-failure -j "${CORVANE_TEST_JOBS:-2}" --timeout 600 "$@" 2>&1 | tee "$output" || status=$?
+bash "$here/test-summary.sh" "$output"
+exit "$status"

@@ -61,9 +61,11 @@ class LauncherProcess {
 
 // Lets messages sent to this thread's windows through until the time passes.
 void PumpMessagesFor(DWORD milliseconds);
-// Polls `condition` (pumping messages) until it holds or the time-out passes.
+// Polls `condition` (pumping messages) until it holds or the time-out passes
+// (by default far more than any state of these tests takes to come on a
+// loaded machine).
 template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs = 20000) {
+bool WaitUntil(Condition condition, DWORD timeoutMs = 60000) {
   DWORD start = GetTickCount();
   while (!condition()) {
     if (GetTickCount() - start > timeoutMs) return false;

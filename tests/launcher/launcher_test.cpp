@@ -195,10 +195,13 @@ class TestWindow {
                               windowClass.hInstance, nullptr);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
-    PumpMessagesFor(100);
   }
   ~TestWindow() { DestroyWindow(window_); }
   HWND get() const { return window_; }
+  // Whether it has come to the front: it is the foreground window.
+  bool InFront() const {
+    return WaitUntil([&] { return GetForegroundWindow() == window_; });
+  }
 
  private:
   HWND window_ = nullptr;
@@ -249,12 +252,13 @@ TEST_F(LauncherTest, SecondStartBringsTheRunningWindowForwardAndEnds) {
         break;
       case State::Covered:
         cover = std::make_unique<TestWindow>(WS_POPUP | WS_VISIBLE, rect);
+        ASSERT_TRUE(cover->InFront());
         ASSERT_TRUE(IsAbove(cover->get(), window));
         break;
       case State::CoveredByFullScreen: {
         RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         cover = std::make_unique<TestWindow>(WS_POPUP | WS_VISIBLE, screen);
-        ASSERT_EQ(GetForegroundWindow(), cover->get());
+        ASSERT_TRUE(cover->InFront());
         ASSERT_TRUE(IsAbove(cover->get(), window));
         break;
       }
@@ -278,7 +282,9 @@ TEST_F(LauncherTest, SecondStartBringsTheRunningWindowForwardAndEnds) {
         EXPECT_FALSE(IsTopmost(window));
         break;
       case State::CoveredByFullScreen:
-        PumpMessagesFor(300);
+        // What the second instance does to another program's window is done
+        // when its calls return (they are sent to that window's thread and
+        // waited for): once it has ended, it has done all it would.
         EXPECT_TRUE(IsAbove(cover->get(), window));
         EXPECT_FALSE(IsTopmost(window));
         break;

@@ -55,6 +55,50 @@ LRESULT ControlHost::OnCommand(WPARAM wParam, LPARAM lParam) {
   return UIObject::OnCommand(wParam, lParam);
 }
 
+LRESULT ControlHost::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = UIObject::OnLButtonUp(wParam, lParam);
+  ++buttonReleases;
+  return result;
+}
+
+LRESULT ControlHost::OnKeyUp(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = UIObject::OnKeyUp(wParam, lParam);
+  ++keyReleases;
+  return result;
+}
+
+namespace {
+// Posted by the host to itself behind what the controls have posted.
+constexpr UINT kSettledMark = WM_APP + 0x3A1;
+}  // namespace
+
+LRESULT ControlHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSettledMark) {
+    handledMarks_ = static_cast<int>(wParam);
+    return 0;
+  }
+  return UIObject::DefaultProc(message, wParam, lParam);
+}
+
+bool ControlHost::Settled(const int& releases, int before) {
+  if (!PumpUntil([&] { return releases > before; })) return false;
+  const int mark = ++postedMarks_;
+  PostMessageW(hwnd_, kSettledMark, static_cast<WPARAM>(mark), 0);
+  return PumpUntil([&] { return handledMarks_ == mark; });
+}
+
+bool ControlHost::ClickAndSettle(int x, int y) {
+  const int before = buttonReleases;
+  Click(x, y);
+  return Settled(buttonReleases, before);
+}
+
+bool ControlHost::PressKeyAndSettle(WORD virtualKey) {
+  const int before = keyReleases;
+  PressKey(virtualKey);
+  return Settled(keyReleases, before);
+}
+
 COLORREF WindowPixel(HWND window, int x, int y) {
   UpdateWindow(window);
   PumpPending();
@@ -186,6 +230,16 @@ HWND CaptureOf(DWORD threadId) {
 }
 
 void MoveMouseAway() { MoveMouse(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5); }
+
+bool InputHandled(UIObject* element) {
+  const RECT& r = element->GetRect();
+  POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(element->GetHostWindow(), &centre);
+  MoveMouse(centre.x, centre.y);
+  if (!PumpUntil([&] { return element->IsHovered(); })) return false;
+  MoveMouseAway();
+  return PumpUntil([&] { return !element->IsHovered(); });
+}
 
 bool Focus(HWND window) {
   SetForegroundWindow(window);

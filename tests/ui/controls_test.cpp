@@ -81,10 +81,10 @@ class ControlsTest : public ::testing::Test {
     const RECT& r = control->GetRect();
     return POINT{kLeft + (r.left + r.right) / 2, kTop + (r.top + r.bottom) / 2};
   }
+  // A click on the control, handled with all it posts.
   void ClickOn(UIObject* control) {
     const POINT p = Centre(control);
-    Click(p.x, p.y);
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(host_.ClickAndSettle(p.x, p.y));
   }
   // Pixels near `color` inside a control's rectangle.
   int CountColor(UIObject* control, COLORREF color) {
@@ -230,7 +230,6 @@ TEST_F(ControlsTest, RadioBoxClearsItsSiblingsAndAClickOnACheckedOneChangesNothi
   host_.notices.clear();
   host_.commands.clear();
   ClickOn(second);
-  PumpUntil([] { return false; }, 200);
   EXPECT_TRUE(second->IsChecked());
   EXPECT_TRUE(host_.notices.empty());
   EXPECT_TRUE(host_.commands.empty());

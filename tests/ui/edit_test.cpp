@@ -207,8 +207,7 @@ TEST_F(EditorTest, KeysWithAndWithoutASelection) {
   PressKey(VK_HOME);
   PressKey(VK_DELETE);
   ASSERT_TRUE(PumpUntil([&] { return edit_->GetText() == L"bcdef"; }));
-  PressKey(VK_BACK);
-  PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(host_.PressKeyAndSettle(VK_BACK));
   EXPECT_EQ(edit_->GetText(), L"bcdef") << "Backspace at 0";
   PressKey(VK_END);
   PressKey(VK_BACK);
@@ -245,8 +244,7 @@ TEST_F(EditorTest, DraggingSelectsAndTheSelectionIsDrawnWhiteOnBlue) {
   for (int x = r.left; x < r.right; ++x) blue += GetPixel(dc, x, (r.top + r.bottom) / 2 - 7) == RGB(0x33, 0x99, 0xFF);
   ReleaseDC(host_.GetHwnd(), dc);
   EXPECT_GT(blue, 20) << "the selection's background";
-  PressKey(VK_BACK);
-  PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(host_.PressKeyAndSettle(VK_BACK));
   EXPECT_EQ(edit_->GetText(), L"abcdefghij") << "a selection dragged from 0 keeps the caret at 0: no Backspace";
   TypeText(L"x");
   ASSERT_TRUE(PumpUntil([&] { return edit_->GetText() == L"x"; })) << "a character replaces the selection";

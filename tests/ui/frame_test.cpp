@@ -82,10 +82,12 @@ class FrameTest : public ::testing::Test {
     RECT r = ScreenRect(frame_.GetHwnd());
     return SendMessageW(frame_.GetHwnd(), WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
   }
-  // Presses at a client point, drags by (dx, dy) and releases. For a drag
-  // that moves the window, the release waits (up to 5 s) until the system's
-  // move loop has taken the last move: the loop ends at the release, and on
-  // a busy machine it may not have caught up with the pointer yet.
+  // Presses at a client point, drags by (dx, dy) and releases, and waits
+  // until the window has handled it all (the move loop has ended, when there
+  // was one). For a drag that moves the window, the release waits until the
+  // system's move loop has taken the last move: the loop ends at the
+  // release, and on a busy machine it may not have caught up with the
+  // pointer yet.
   void Drag(int x, int y, int dx, int dy, bool moves = true) {
     // The system's move loop runs inside the press: the input comes from
     // another thread.
@@ -95,15 +97,16 @@ class FrameTest : public ::testing::Test {
       MoveMouse(r.left + x, r.top + y);
       LeftDown();
       for (int step = 1; step <= 4; ++step) MoveMouse(r.left + x + dx * step / 4, r.top + y + dy * step / 4);
-      for (int waited = 0; moves && waited < 5000; waited += 20) {
-        RECT now{};
-        GetWindowRect(window, &now);
-        if (now.left == r.left + dx && now.top == r.top + dy) break;
-        Sleep(20);
+      if (moves) {
+        PumpUntil([&] {
+          RECT now{};
+          GetWindowRect(window, &now);
+          return now.left == r.left + dx && now.top == r.top + dy;
+        });
       }
       LeftUp();
     }));
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(InputHandled(frame_.GetCloseButton()));
   }
 
   static UIResource* skin_;

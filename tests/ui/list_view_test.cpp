@@ -190,9 +190,19 @@ TEST_F(ListViewTest, TheBarScrollsTheRows) {
     ClientToScreen(host_.GetHwnd(), &p);
     moves[i] = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
   }
-  // One xdotool run: the bar's drag loop holds this thread until the release.
-  ASSERT_TRUE(x_input::XdoTool(moves[0] + " sleep 0.3 mousedown 1 sleep 0.3 " + moves[1] + " sleep 0.3 " + moves[2] +
-                               " sleep 0.3 mouseup 1"));
+  // The bar's drag loop holds this thread from the press to the release: the
+  // input comes from another thread, which waits for the loop to take the
+  // press (it captures the pointer) before it moves, and for the release.
+  const DWORD thread = GetCurrentThreadId();
+  bool pressed = false, released = false;
+  ASSERT_TRUE(PlayInput([&] {
+    pressed = x_input::XdoTool(moves[0] + " mousedown 1") &&
+              PumpUntil([&] { return CaptureOf(thread) == host_.GetHwnd(); });
+    released = x_input::XdoTool(moves[1] + " " + moves[2] + " mouseup 1") &&
+               PumpUntil([&] { return CaptureOf(thread) == nullptr; });
+  }));
+  ASSERT_TRUE(pressed) << "the bar's drag loop takes the press";
+  ASSERT_TRUE(released) << "and the release";
   ASSERT_TRUE(PumpUntil([&] { return list_->GetScrollOffset() == 337; })) << list_->GetScrollOffset();
 }
 

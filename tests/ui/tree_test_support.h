@@ -17,8 +17,9 @@ namespace tree_testing {
 void EnsureWindowClass();
 
 // Dispatches messages until `done` is true or `timeoutMs` passed; returns
-// the last value of `done`.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+// the last value of `done`. The default is far more than any state of these
+// tests takes to come on a loaded machine.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000);
 // Dispatches what is queued now.
 void PumpPending();
 

@@ -12,7 +12,7 @@ namespace x_input {
 // Runs "xdotool <arguments>" and waits (pumping this thread's messages) until
 // it has ended; false when it could not be started, failed or took longer
 // than `timeoutMs`.
-bool XdoTool(const std::string& arguments, unsigned timeoutMs = 10000);
+bool XdoTool(const std::string& arguments, unsigned timeoutMs = 60000);
 
 bool MoveTo(int screenX, int screenY);
 // Button 1 is the left button; 4 and 5 turn the wheel away from and towards

@@ -69,7 +69,7 @@ std::wstring CorvaneProgram();
 // (Wine keeps a folder whose delete-on-close handle closes before the
 // running copy's file is gone; the next move removes it): nothing once every
 // uninstall is over. Waits up to `ms` for that.
-std::vector<std::wstring> RelocationLeftovers(DWORD ms = 10000);
+std::vector<std::wstring> RelocationLeftovers(DWORD ms = 60000);
 // Points TMP and TEMP of this process, and of the programs it starts, at
 // `folder` while it lives; puts them back when it ends.
 class TemporaryFolderOverride {
@@ -87,7 +87,7 @@ class TemporaryFolderOverride {
 // Waits up to `ms` for `path` to be gone (the uninstaller's copy removes the
 // installed uninstaller's file and folder a moment after the first instance
 // ends); true once it is.
-bool GoneWithin(const std::wstring& path, DWORD ms = 10000);
+bool GoneWithin(const std::wstring& path, DWORD ms = 60000);
 
 // The removals waiting for the next start of Windows (MoveFileEx with
 // MOVEFILE_DELAY_UNTIL_REBOOT), "|" after each path as written there.

@@ -17,6 +17,9 @@
 //     tries, as another program of the user would, to put the other file in
 //     the file's place (by renaming it over the file, then by writing into
 //     the file); prints "replaced" or "refused"
+//   window_probe shell
+//     the id of the process that owns the desktop's shell window; exit code
+//     1 when the desktop has none
 #include <windows.h>
 
 #include <cstring>
@@ -111,8 +114,16 @@ int TypeCharacters(const wchar_t* hex) {
       input[k].ki.dwFlags = KEYEVENTF_UNICODE | (k ? KEYEVENTF_KEYUP : 0);
     }
     if (SendInput(2, input, sizeof(INPUT)) != 2) return 1;
-    Sleep(30);
   }
+  return 0;
+}
+
+int ShellOwner() {
+  HWND shell = GetShellWindow();
+  if (!shell) return 1;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(shell, &owner);
+  Print(std::to_wstring(owner));
   return 0;
 }
 
@@ -137,5 +148,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"child-rect") == 0) return ChildRect(argv[2], argv[3]);
   if (argc == 3 && std::wcscmp(argv[1], L"type") == 0) return TypeCharacters(argv[2]);
   if (argc == 4 && std::wcscmp(argv[1], L"replace") == 0) return Replace(argv[2], argv[3]);
+  if (argc == 2 && std::wcscmp(argv[1], L"shell") == 0) return ShellOwner();
   return 2;
 }
