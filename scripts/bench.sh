@@ -9,8 +9,10 @@
 #   scripts/bench.sh --sweep                 107, 1,000 and 5,000 files at 54 MB and 4 x that
 #   (--pairs N sets the pairs of any of them; the sweep's default is 3)
 #
-# Each point is one warm-up pair and then the pairs. Prints the medians of the
-# whole-process wall times, the ratio ours/NSIS, the peak resident set of each
+# Each point is one warm-up pair and then the pairs. NSIS's uninstaller runs
+# as shipped (it copies itself to the temporary folder and returns; timed
+# until the copy has removed the folder) and again in place (_?=), a row of
+# its own. Prints the medians of the whole-process wall times, the ratio ours/NSIS, the peak resident set of each
 # process (Linux's accounting of the Wine process, /usr/bin/time %M, the same
 # for both sides) and the size of the 32-bit Corvane.exe stub; the sweep
 # prints one table of all its points. Figures depend on the machine's load:
@@ -192,10 +194,15 @@ else
   ours_uninstall=("$ours_root\\unins000.exe" uninstall)
   ours_root_linux=$drive_c/bench/ours
 fi
-# NSIS's uninstaller is timed in place (_?=): without the copy to the
-# temporary folder and the relaunch that ours includes.
+# NSIS's uninstaller as it is shipped copies itself to the temporary folder,
+# starts the copy and returns at once: it is timed until the copy has done
+# the work (the installation folder, its last step, is gone), as ours, whose
+# first instance waits for its copy, is timed to its exit. A second row times
+# it in place (_?=), without that copy and relaunch, which ours includes.
 nsis_install=("$(winpath "$work/nsis-setup.exe")" /S "/D=$nsis_dir")
-nsis_uninstall=("$nsis_dir\\uninstall.exe" /S "_?=$nsis_dir")
+nsis_uninstall=("$nsis_dir\\uninstall.exe" /S)
+nsis_uninstall_in_place=("$nsis_dir\\uninstall.exe" /S "_?=$nsis_dir")
+nsis_root_linux=$drive_c/bench/nsis
 
 # No reports: NSIS sends none either. Wine drops empty environment
 # variables, so an empty CORVANE_STATS_HOST would not reach the programs and
@@ -232,6 +239,27 @@ timed() { # file command...
   echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
 }
 
+# The same until `dir` is gone as well: for a program that hands its work
+# to a copy of itself and returns before that copy has done it. The peak is
+# the first instance's.
+timed_until_gone() { # file dir command...
+  local out=$1 dir=$2 start end waited=0
+  shift 2
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/rss" "$CORVANE_WINE" "$@" </dev/null >"$work/last-output" 2>&1 || {
+    echo "failed: $*" >&2
+    cat "$work/last-output" >&2
+    exit 1
+  }
+  while [ -e "$dir" ]; do
+    waited=$((waited + 1))
+    [ "$waited" -gt 60000 ] && { echo "failed: $* left $dir for a minute" >&2; exit 1; }
+    sleep 0.001
+  done
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
+}
+
 median() { # file column
   awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -255,8 +283,11 @@ measure() { # product
     timed "$work/times-ours-uninstall-$suffix" "${ours_uninstall[@]}"
     remove_everything
     timed "$work/times-nsis-install-$suffix" "${nsis_install[@]}"
-    [ -f "$drive_c/bench/nsis/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
-    timed "$work/times-nsis-uninstall-$suffix" "${nsis_uninstall[@]}"
+    [ -f "$nsis_root_linux/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
+    timed_until_gone "$work/times-nsis-uninstall-$suffix" "$nsis_root_linux" "${nsis_uninstall[@]}"
+    remove_everything
+    timed "$work/times-nsis-install-again-$suffix" "${nsis_install[@]}"
+    timed "$work/times-nsis-uninstall-in-place-$suffix" "${nsis_uninstall_in_place[@]}"
   done
   remove_everything
 }
@@ -284,10 +315,12 @@ if [ "$sweep" = 1 ]; then
       ni=$(median "$work/times-nsis-install-run" 1)
       ou=$(median "$work/times-ours-uninstall-run" 1)
       nu=$(median "$work/times-nsis-uninstall-run" 1)
-      rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |' "$n" \
+      np=$(median "$work/times-nsis-uninstall-in-place-run" 1)
+      rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |' "$n" \
         "$(awk -v b="$(du -sb "$product" | cut -f1)" 'BEGIN { printf "%.0f MB", b / 1e6 }')" \
         "$(seconds "$oi")" "$(seconds "$ni")" "$(ratio "$oi" "$ni")" \
         "$(seconds "$ou")" "$(seconds "$nu")" "$(ratio "$ou" "$nu")" \
+        "$(seconds "$np")" "$(ratio "$ou" "$np")" \
         "$(mib "$(maximum "$work/times-ours-install-run" 2)")" "$(mib "$(maximum "$work/times-nsis-install-run" 2)")")")
       echo "${rows[-1]}" >&2
     done
@@ -295,8 +328,8 @@ if [ "$sweep" = 1 ]; then
   machine_line
   echo "ours ($ours_kind, $CORVANE_RUN_ARCH) against NSIS ($nsis_target, zlib); $pairs alternating pairs per point" \
     "after one warm-up pair; medians of whole-process wall time; peak: the largest resident set of the installs"
-  echo "| files | installed | install ours | install NSIS | ratio | uninstall ours | uninstall NSIS | ratio | peak ours | peak NSIS |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
+  echo "| files | installed | install ours | install NSIS | ratio | uninstall ours | uninstall NSIS | ratio | uninstall NSIS in place | ratio | peak ours | peak NSIS |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
   stub_line
   exit 0
@@ -318,7 +351,7 @@ largest=$(find "$product" -type f -printf '%s\n' | sort -n | tail -1)
 machine_line
 echo "product: $entries entries ($folders folders), $(du -sb "$product" | cut -f1) bytes installed, largest file $largest bytes"
 echo "ours ($ours_kind, $CORVANE_RUN_ARCH): $(stat -c %s "$work/ours-setup.exe") bytes; NSIS ($nsis_target, zlib): $(stat -c %s "$work/nsis-setup.exe") bytes"
-echo "$pairs alternating pairs after one warm-up pair; medians of whole-process wall time; peak = max resident set"
+echo "$pairs alternating pairs after one warm-up pair; medians of whole-process wall time (NSIS's uninstaller: until its copy has removed the folder); peak = max resident set"
 for phase in install uninstall; do
   o=$(median "$work/times-ours-$phase-run" 1)
   n=$(median "$work/times-nsis-$phase-run" 1)
@@ -326,6 +359,10 @@ for phase in install uninstall; do
     "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")" \
     "$(mib "$(maximum "$work/times-ours-$phase-run" 2)")" "$(mib "$(maximum "$work/times-nsis-$phase-run" 2)")"
 done
+o=$(median "$work/times-ours-uninstall-run" 1)
+n=$(median "$work/times-nsis-uninstall-in-place-run" 1)
+printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   (NSIS in place, _?=: no copy to the temporary folder)\n' \
+  "uninstall" "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")"
 peak=$(maximum "$work/times-ours-install-run" 2)
 echo "peak of our install above the largest file: $(mib $((peak - largest / 1024)))"
 stub_line
