@@ -98,10 +98,20 @@ class FrameTest : public ::testing::Test {
       LeftDown();
       for (int step = 1; step <= 4; ++step) MoveMouse(r.left + x + dx * step / 4, r.top + y + dy * step / 4);
       if (moves) {
+        const int toX = r.left + x + dx, toY = r.top + y + dy;
+        int polls = 0;
         PumpUntil([&] {
           RECT now{};
           GetWindowRect(window, &now);
-          return now.left == r.left + dx && now.top == r.top + dy;
+          if (now.left == r.left + dx && now.top == r.top + dy) return true;
+          // A busy display may merge the last move into the one before and
+          // leave the loop a step short: the pointer goes there once more
+          // (by way of a pixel beside it, so that it is a move).
+          if (++polls % 50 == 0) {
+            MoveMouse(toX + 1, toY);
+            MoveMouse(toX, toY);
+          }
+          return false;
         });
       }
       LeftUp();
