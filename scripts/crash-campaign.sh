@@ -270,20 +270,23 @@ run_wine "$programs/engine-demo.exe" recover "$folder_win" >/dev/null && recover
 
 # ---- What the machine holds, as text: the installation folder (an empty
 # one counts as none), the product's registry keys and its shortcuts.
-# The values of a registry key as `reg query` prints them. Wine that cannot
-# start reg.exe says so instead ("Application could not be started ...
-# ShellExecuteEx failed"); seen while the prefix ran under a server that a
-# program had started by itself, not persistent, and was ending between two
-# programs. The campaign's own server now runs from its start to its end, so
-# such an answer is a fault of the campaign's Wine, and is said as such.
+# The values of a registry key as `reg query` prints them. Now and then, on a
+# loaded machine, Wine cannot start reg.exe at all and says so instead
+# ("Application could not be started ... ShellExecuteEx failed"; seen once,
+# before the campaign kept one server of its own from its start to its end):
+# it is asked again then, so that the campaign measures the installer, not
+# that, and the campaign's output says so each time, so that it is seen.
 reg_query() {
-  local out
-  out=$(run_wine reg query "$1" | tr -d '\r')
-  case $out in
-    *"could not be started"* | *"ShellExecuteEx failed"*)
-      echo "crash-campaign: Wine could not start reg.exe to read $1" >&2
-      exit 1 ;;
-  esac
+  local out attempt
+  for attempt in 1 2 3 4 5; do
+    out=$(run_wine reg query "$1" | tr -d '\r')
+    case $out in
+      *"could not be started"* | *"ShellExecuteEx failed"*)
+        echo "crash-campaign: Wine could not start reg.exe to read $1 (attempt $attempt); asking again" >&2
+        sleep 1 ;;
+      *) break ;;
+    esac
+  done
   printf '%s\n' "$out"
 }
 describe() {

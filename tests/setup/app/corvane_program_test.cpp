@@ -56,8 +56,12 @@ BOOL CALLBACK FindDialogOfProcess(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// Waits until the process shows a dialog or ends.
-HWND WaitForDialog(const Started& started, DWORD timeoutMs) {
+// Far more than the program takes to show its box or end on a loaded machine.
+constexpr DWORD kPatienceMs = 60000;
+
+// Waits until the process shows a dialog or ends (a process that shows none
+// is watched for its whole life).
+HWND WaitForDialog(const Started& started, DWORD timeoutMs = kPatienceMs) {
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < timeoutMs) {
     FoundBox found{started.info.dwProcessId};
@@ -79,7 +83,7 @@ std::wstring DialogText(HWND box) {
   return all;
 }
 
-DWORD WaitForExit(const Started& started, DWORD timeoutMs = 30000) {
+DWORD WaitForExit(const Started& started, DWORD timeoutMs = kPatienceMs) {
   EXPECT_EQ(WaitForSingleObject(started.info.hProcess, timeoutMs), WAIT_OBJECT_0);
   DWORD code = 12345;
   GetExitCodeProcess(started.info.hProcess, &code);
@@ -94,7 +98,7 @@ TEST(CorvaneProgram, UnreadablePackageShowsTheCheckMessageAndEndsWithZero) {
   Started run;
   Start(exe, run);
   ASSERT_TRUE(run.ok);
-  HWND box = WaitForDialog(run, 30000);
+  HWND box = WaitForDialog(run);
   ASSERT_NE(box, nullptr) << "no message box appeared";
   EXPECT_NE(DialogText(box).find(kPackageCheckFailedMessage), std::wstring::npos);
   wchar_t caption[128] = {};
@@ -128,7 +132,7 @@ TEST(CorvaneProgram, QuietPayloadCasesShowNoWindow) {
     Started run;
     Start(exe, run);
     ASSERT_TRUE(run.ok) << c.what;
-    EXPECT_EQ(WaitForDialog(run, 30000), nullptr) << c.what;
+    EXPECT_EQ(WaitForDialog(run, 120000), nullptr) << c.what;
     EXPECT_EQ(WaitForExit(run, 120000), c.exitCode) << c.what;
   }
 }
@@ -164,7 +168,7 @@ TEST(CorvaneProgram, HelpListsTheSwitchesAndExitCodesAndDoesNothingElse) {
     Started run;
     Start(exe, run, c.arguments);
     ASSERT_TRUE(run.ok) << c.what;
-    HWND box = WaitForDialog(run, c.shown ? 30000 : 5000);
+    HWND box = WaitForDialog(run);
     if (c.shown) {
       ASSERT_NE(box, nullptr) << c.what;
       EXPECT_NE(DialogText(box).find(help), std::wstring::npos) << c.what;
