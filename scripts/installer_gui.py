@@ -749,7 +749,11 @@ def uninstall_session(folder, shots, emulator_record=None):
     folder_unix = drive_path(folder)
     before = visible_windows("")
     first = start(folder + "\\unins000.exe")
-    first.wait(PATIENCE)  # the first instance starts its copy in the temporary folder and ends
+    # The first instance starts its copy in the temporary folder and ends.
+    try:
+        first.wait(PATIENCE)
+    except subprocess.TimeoutExpired:
+        check(False, "the installed uninstaller hands over to its temporary copy and ends")
     window = find_window("^Corvane$", besides=before)
     check(window is not None, "the uninstaller shows its window from its temporary copy")
     if not window or not reaches(window, "reasons", "it opens on the reasons page"):

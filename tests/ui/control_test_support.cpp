@@ -80,11 +80,14 @@ LRESULT ControlHost::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return UIObject::DefaultProc(message, wParam, lParam);
 }
 
-bool ControlHost::Settled(const int& releases, int before) {
-  if (!PumpUntil([&] { return releases > before; })) return false;
+bool ControlHost::PostedHandled() {
   const int mark = ++postedMarks_;
   PostMessageW(hwnd_, kSettledMark, static_cast<WPARAM>(mark), 0);
   return PumpUntil([&] { return handledMarks_ == mark; });
+}
+
+bool ControlHost::Settled(const int& releases, int before) {
+  return PumpUntil([&] { return releases > before; }) && PostedHandled();
 }
 
 bool ControlHost::ClickAndSettle(int x, int y) {

@@ -56,6 +56,8 @@ class ControlHost : public UIObject {
   // afterwards): what the input does has been done. False on time-out.
   bool ClickAndSettle(int x, int y);
   bool PressKeyAndSettle(WORD virtualKey);
+  // Waits until the window has handled every message posted to it until now.
+  bool PostedHandled();
 
   int left = 0, top = 0;
   std::vector<Notice> notices;

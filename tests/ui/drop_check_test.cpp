@@ -117,6 +117,7 @@ TEST_F(DropAndCheckTest, CheckBoxExDrawsTheSetOfItsValue) {
   ASSERT_EQ(host_.notices.size(), 1u);
   EXPECT_EQ(host_.notices[0].sender, box);
   EXPECT_EQ(host_.notices[0].wParam, 402u);
+  ASSERT_TRUE(host_.PostedHandled());
   EXPECT_TRUE(host_.commands.empty()) << "a check box with a parent reports only up the tree";
 
   ASSERT_TRUE(PointerTo(host_, 250, 120));

@@ -90,6 +90,7 @@ TEST_F(ToolBarTest, HotItemPressedStateAndTheCommandItSends) {
   ASSERT_TRUE(x_input::ButtonDown(1));
   ASSERT_TRUE(PumpUntil([&] { return bar_->GetState() == UIToolBar::kPressed; }));
   EXPECT_EQ(ItemPixel(0), list_skin::StripColor(0, 2));
+  ASSERT_TRUE(host_.PostedHandled());
   EXPECT_TRUE(host_.commands.empty()) << "nothing is sent before the release";
 
   ASSERT_TRUE(x_input::ButtonUp(1));
