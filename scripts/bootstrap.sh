@@ -16,6 +16,8 @@ packages=(
   libssl-dev
   # release engineering and the side-by-side benchmark
   nsis osslsigncode openssl hyperfine
+  # the documents' chart (scripts/docs-images.sh)
+  gnuplot-nox
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

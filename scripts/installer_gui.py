@@ -385,13 +385,24 @@ def answer_box(before, expected, what):
 
 # --- Packages ---
 
-def make_product(folder):
-    """The launcher and its libraries: the sample product."""
+def make_product(folder, lasting=False):
+    """The launcher and its libraries: the sample product. `lasting` adds
+    data that keep the progress pages on the screen for a while (a large
+    file that does not compress, for the install; many small ones, for the
+    uninstall), for their pictures."""
     os.makedirs(os.path.join(folder, "data"), exist_ok=True)
     for name in ("ZanticGC.exe", "Ovlib.dll", "Vistrel.dll", "Common.dll", "Hubframe.dll"):
         shutil.copy(os.path.join(BIN, name), folder)
     with open(os.path.join(folder, "data", "readme.txt"), "w") as f:
         f.write("sample game data\n")
+    if lasting:
+        with open(os.path.join(folder, "data", "res.data"), "wb") as f:
+            f.write(os.urandom(96 << 20))
+        maps = os.path.join(folder, "data", "maps")
+        os.makedirs(maps, exist_ok=True)
+        for i in range(4000):
+            with open(os.path.join(maps, "map%d.dat" % i), "w") as f:
+                f.write("map %d\n" % i)
 
 
 CONFIG = {
@@ -585,6 +596,10 @@ def failure_session(installer, shots):
         end_program(process, installer)
         return
     click(window, QUICK_INSTALL)
+    # The box over the window, for the pages' pictures (it is checked and
+    # closed below).
+    if find_window("^Error$", besides=before):
+        shots("install-7-error-box.png", window, at_once=True)
     answer_box(before, EXTRACT_FAILED_MESSAGE, "a package with an entry outside the folder")
     if reaches(window, "failure", "and the window slides to the failure page"):
         shots("install-6-failure.png", window)
@@ -861,7 +876,7 @@ def main():
             print("screenshot: " + os.path.join(shot_folder, name), flush=True)
 
     product = os.path.join(work, "product")
-    make_product(product)
+    make_product(product, lasting=mode == "pages")
     installer = os.path.join(work, "ZanticGC-setup.exe")
     pack(work, product, installer)
     broken = os.path.join(work, "broken-setup.exe")
