@@ -109,7 +109,8 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   // run ended at any moment from here on is taken back at the next start.
   // The folders made above the installation folder for this run go with
   // it when it is taken back.
-  const std::vector<std::wstring> madeAbove = RemovalScope(job.installFolder).FoldersAbove(job.foldersMadeAbove);
+  const RemovalScope scope(job.installFolder);
+  const std::vector<std::wstring> madeAbove = scope.FoldersAbove(job.foldersMadeAbove);
   if (!kept.BeginRecord(job.installFolder, RunKind::kInstall, registration.Recorded(), std::string(), madeAbove))
     log.Step(L"record of the run", L"cannot be kept beside the installation folder");
   PassRunPoint(RunPoint::kRecordBegun);
@@ -134,7 +135,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   SetProgressMilestone(host, 60, 70);
 
   InstallManifest manifest;
-  manifest.SetCreatedParents(RemovalScope(job.installFolder).FoldersAbove(createdParents));
+  manifest.SetCreatedParents(scope.FoldersAbove(createdParents));
   int code = kExtractFailed;
   if (archive.Extract(job.installFolder, manifest, kept)) {
     log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");
