@@ -2,7 +2,9 @@
 # Makes the pictures of docs/images/: every page of both wizards, as a
 # person sees them (the real Corvane.exe driven with clicks under a virtual
 # display, each picture cropped to the window with its shadows, by
-# scripts/installer_gui.py), and the performance chart, drawn with gnuplot
+# scripts/installer_gui.py), the toolkit's controls in each of their states
+# (drawn by the real control classes from the skins, tests/skin_preview.exe),
+# and the performance chart, drawn with gnuplot
 # from docs/images/performance.dat (the ratios of a `scripts/bench.sh
 # --sweep`; edit that file with a new sweep's table and run this again: the
 # chart needs no benchmark). Each PNG stays under 200 KB.
@@ -59,6 +61,13 @@ source "$here/cjk-prefix.sh"
 "$CORVANE_WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 
 python3 "$here/installer_gui.py" pages "$work" >/dev/null
+# The toolkit page shows one picture of each kind of control.
+mkdir -p "$work/toolkit"
+"$CORVANE_WINE" "$CORVANE_RUN_BUILD_DIR/tests/skin_preview.exe" "$("$CORVANE_WINE" winepath -w "$work/toolkit" 2>/dev/null)" >/dev/null
+for part in control-PublishBtn control-CheckBox control-EditBoxes control-Progress control-Label1 \
+  control-SysBtns-Close frame-shadows lists-toolbar lists-tabs-header lists-listview lists-buttons; do
+  cp "$work/toolkit/$part.png" "$work/toolkit-${part#*-}.png"
+done
 for shot in "$work"/*.png; do
   out=$images/$(basename "$shot")
   convert "$shot" -strip "$out"

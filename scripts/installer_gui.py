@@ -292,6 +292,7 @@ PAGES = [
     ("done", "uninstall-3-done", "Pane3"),
 ]
 PREVIEW_WINDOW = 60  # where skin_preview puts the window in its page pictures
+PROGRESS_BELOW_BOX = (0, 240, WIDTH, 60)
 
 
 class Looks:
@@ -314,6 +315,11 @@ class Looks:
         _, _, w, h = skin_place("PublishBtn")
         self.install = looks("control-PublishBtn.png", w, h)
         self.update = looks("control-PublishBtn-update.png", w, h)
+        # The progress page below the place of a message box over it: its
+        # status line and the stand of its picture.
+        self.progress_below_box = png_region(os.path.join(preview, "install-3-progress.png"),
+                                             PREVIEW_WINDOW + PROGRESS_BELOW_BOX[0],
+                                             PREVIEW_WINDOW + PROGRESS_BELOW_BOX[1], *PROGRESS_BELOW_BOX[2:])
 
 
 LOOKS = None  # set once the skin is rendered
@@ -598,8 +604,11 @@ def failure_session(installer, shots):
     click(window, QUICK_INSTALL)
     # The box over the window, for the pages' pictures (it is checked and
     # closed below).
+    # The box comes up while the quick page still slides out: its picture
+    # waits until the progress page is in place under it.
     if find_window("^Error$", besides=before):
-        shots("install-7-error-box.png", window, at_once=True)
+        shots("install-7-error-box.png", window, at_once=True,
+              when=lambda: Shot(window).region(*PROGRESS_BELOW_BOX) == LOOKS.progress_below_box)
     answer_box(before, EXTRACT_FAILED_MESSAGE, "a package with an entry outside the folder")
     if reaches(window, "failure", "and the window slides to the failure page"):
         shots("install-6-failure.png", window)
@@ -862,12 +871,15 @@ def main():
         os.environ["CORVANE_STATS_HOST"] = "127.0.0.1:%d" % collector.server_address[1]
     shot_folder = work if mode == "pages" else None
 
-    def shots(name, window, at_once=False):
+    def shots(name, window, at_once=False, when=None):
         """A picture of the window, with the pointer off its controls.
         `at_once`: without waiting until the window has handled the pointer,
         while a message box holds it (it takes no pointer) or on a page that
-        lasts only as long as the work."""
+        lasts only as long as the work. `when`: a look to wait for first."""
         if shot_folder:
+            if when and not wait_for(when):
+                print("no screenshot %s: the window never showed what it waits for" % name, flush=True)
+                return
             if at_once:
                 point_at(window, TITLE_BAND)
             else:
