@@ -7,30 +7,51 @@
 #   scripts/bench.sh [pairs]                 the reference product (default 7 pairs)
 #   scripts/bench.sh --files N [--scale S]   a generated product of N files, S x 54 MB
 #   scripts/bench.sh --sweep                 107, 1,000 and 5,000 files at 54 MB and 4 x that
+#   scripts/bench.sh --window                time to the first painted frame of each window
+#   scripts/bench.sh --sweep --window        both, in one table
+#   scripts/bench.sh --big                   a 2 GiB product against unzip's floor
 #   (--pairs N sets the pairs of any of them; the sweep's default is 3)
 #
 # Each point is one warm-up pair and then the pairs. NSIS's uninstaller runs
 # as shipped (it copies itself to the temporary folder and returns; timed
 # until the copy has removed the folder) and again in place (_?=), a row of
-# its own. Prints the medians of the whole-process wall times, the ratio ours/NSIS, the peak resident set of each
-# process (Linux's accounting of the Wine process, /usr/bin/time %M, the same
-# for both sides) and the size of the 32-bit Corvane.exe stub; the sweep
-# prints one table of all its points. Figures depend on the machine's load:
-# run it on a quiet machine, or compare only within one run.
+# its own. Each run goes through scripts/bench_run.py, which gives its wall
+# time, the peak resident set of its processes (Linux's accounting of the
+# Wine processes, the same for both sides), the processor time of the
+# prefix's Wine processes and server meanwhile (wall minus that is the time
+# the run waited) and the processes the run started that outlived it.
+# Prints the medians, the ratios ours/NSIS and the size of the 32-bit
+# Corvane.exe stub; the sweep prints one table of all its points.
+#
+# --window times, under a virtual display of its own, from the start of the
+# process to the first frame on the screen whose pixels are those of the
+# page once it has settled (scripts/bench_window.py reads the screen in a
+# tight loop and says how): our installer's quick page against NSIS's Modern
+# UI welcome page of an installer of the same product, our uninstaller's
+# survey page against NSIS's uninstall confirm page (both shown by a copy
+# in the temporary folder), and tools/plain-window, a window that paints one
+# colour: the floor of any program here.
+#
+# Figures depend on the machine's load: run it on a quiet machine, or
+# compare only within one run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 pairs=
 files=
 scale=
 sweep=0
+window=0
+big=0
 while [ $# -gt 0 ]; do
   case $1 in
     --files) files=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --sweep) sweep=1; shift ;;
+    --window) window=1; shift ;;
+    --big) big=1; shift ;;
     --pairs) pairs=$2; shift 2 ;;
     [0-9]*) pairs=$1; shift ;;
-    *) echo "usage: $0 [pairs] [--files N] [--scale S] [--sweep] [--pairs N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [pairs] [--files N] [--scale S] [--sweep] [--window] [--big] [--pairs N]" >&2; exit 2 ;;
   esac
 done
 if [ "$sweep" = 1 ]; then pairs=${pairs:-3}; else pairs=${pairs:-7}; fi
@@ -99,8 +120,14 @@ generated_product() { # folder files scale
 }
 
 winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
+# The window benchmark draws on a virtual display of its own, with nothing
+# else on it.
+if [ "$window" = 1 ]; then
+  unset DISPLAY
+  source "$here/xvfb.sh"
+fi
 "$CORVANE_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
-trap '"$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+trap '"$CORVANE_WINESERVER" -k >/dev/null 2>&1 || true; [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
 "$CORVANE_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 # The desktop process kept running across the runs, as Windows' desktop
 # always is. Otherwise Wine starts it for the first program that makes a
@@ -141,7 +168,19 @@ pack_ours() { # product out
 
 # --- The NSIS installer of the same tree and the same post-install work.
 if [ "$CORVANE_RUN_ARCH" = x86_64 ]; then nsis_target=amd64-unicode; else nsis_target=x86-unicode; fi
-pack_nsis() { # product out
+# With "pages" it has the Modern UI 2 pages (welcome, folder, progress,
+# finish; the uninstaller's confirm page and progress), for the window
+# benchmark; otherwise none, as a silent install needs none.
+pack_nsis() { # product out [pages]
+  local pages=
+  [ "${3:-}" = pages ] && pages='!include "MUI2.nsh"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "SimpChinese"'
   cat >"$work/bench.nsi" <<EOF
 Unicode true
 Target $nsis_target
@@ -150,6 +189,7 @@ RequestExecutionLevel admin
 Name "Zantic NSIS"
 OutFile "$2"
 InstallDir "C:\\bench\\nsis"
+$pages
 !define UNINST "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticNSIS"
 Section
   SetOutPath "\$INSTDIR"
@@ -225,45 +265,28 @@ remove_everything() {
   mkdir -p "$drive_c/bench"
 }
 
-# One timed run: appends "seconds kib" to the named file.
-timed() { # file command...
-  local out=$1 start end
+# One timed run (scripts/bench_run.py): appends "ms peak_kib cpu_ms
+# outlived" to the named file; with --until-gone the run lasts until that
+# folder is gone too, for a program that hands its work to a copy of itself
+# and returns before that copy has done it.
+timed() { # file [--until-gone dir] command...
+  local out=$1
   shift
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$CORVANE_WINE" "$@" </dev/null >"$work/last-output" 2>&1 || {
-    echo "failed: $*" >&2
-    cat "$work/last-output" >&2
-    exit 1
-  }
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
-}
-
-# The same until `dir` is gone as well: for a program that hands its work
-# to a copy of itself and returns before that copy has done it. The peak is
-# the first instance's.
-timed_until_gone() { # file dir command...
-  local out=$1 dir=$2 start end waited=0
-  shift 2
-  start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$CORVANE_WINE" "$@" </dev/null >"$work/last-output" 2>&1 || {
-    echo "failed: $*" >&2
-    cat "$work/last-output" >&2
-    exit 1
-  }
-  while [ -e "$dir" ]; do
-    waited=$((waited + 1))
-    [ "$waited" -gt 60000 ] && { echo "failed: $* left $dir for a minute" >&2; exit 1; }
-    sleep 0.001
-  done
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $(tail -1 "$work/rss")" >>"$out"
+  if [ "$1" = --until-gone ]; then
+    python3 "$here/bench_run.py" "$out" --until-gone "$2" -- "$CORVANE_WINE" "${@:3}"
+  else
+    python3 "$here/bench_run.py" "$out" -- "$CORVANE_WINE" "$@"
+  fi
 }
 
 median() { # file column
   awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 maximum() { awk -v c="$2" '$c > m { m = $c } END { print m }' "$1"; }
+# The median of wall time minus processor time: the time the run waited.
+idle() { awk '{ print $1 - $3 }' "$1" >"$1.idle" && median "$1.idle" 1; }
+# The processes that a run started and that outlived it, once each.
+outlived() { awk '$4 != "-" { print $4 }' "$@" | tr ';' '\n' | sort -u | tr '_' ' '; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f s", ms / 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -284,7 +307,7 @@ measure() { # product
     remove_everything
     timed "$work/times-nsis-install-$suffix" "${nsis_install[@]}"
     [ -f "$nsis_root_linux/uninstall.exe" ] || { echo "NSIS install left no uninstaller" >&2; exit 1; }
-    timed_until_gone "$work/times-nsis-uninstall-$suffix" "$nsis_root_linux" "${nsis_uninstall[@]}"
+    timed "$work/times-nsis-uninstall-$suffix" --until-gone "$nsis_root_linux" "${nsis_uninstall[@]}"
     remove_everything
     timed "$work/times-nsis-install-again-$suffix" "${nsis_install[@]}"
     timed "$work/times-nsis-uninstall-in-place-$suffix" "${nsis_uninstall_in_place[@]}"
@@ -304,6 +327,144 @@ stub_line() {
   fi
 }
 
+# --- First painted frames (scripts/bench_window.py says how they are
+# found): the installer's first page (ours: the quick page; NSIS: the Modern
+# UI welcome page of an installer of the same reference product), the
+# uninstaller's (ours: the survey page, shown by its copy in the temporary
+# folder; NSIS: the confirm page, shown by its copy too), and a plain window
+# (tools/plain-window), the least a program pays here for a window. Both
+# products are installed quietly first so that both uninstallers exist.
+measure_window() {
+  local product=$work/product
+  reference_product "$product"
+  pack_ours "$product" "$work/ours-setup.exe"
+  pack_nsis "$product" "$work/nsis-window-setup.exe" pages
+  remove_everything
+  run_wine "$(winpath "$work/ours-setup.exe")" /q /D "$ours_dir" >/dev/null 2>&1
+  run_wine "$(winpath "$work/nsis-window-setup.exe")" /S "/D=$nsis_dir" >/dev/null 2>&1
+  [ -f "$ours_root_linux/unins000.exe" ] && [ -f "$nsis_root_linux/uninstall.exe" ] ||
+    { echo "the window benchmark's installs left no uninstallers" >&2; exit 1; }
+  python3 "$here/bench_window.py" "$work" "$pairs" \
+    ours_install="$(winpath "$work/ours-setup.exe")" nsis_install="$(winpath "$work/nsis-window-setup.exe")" \
+    ours_uninstall="$ours_root\\unins000.exe" nsis_uninstall="$nsis_dir\\uninstall.exe" \
+    plain="$(winpath "$bin/plain-window.exe")"
+  remove_everything
+}
+nsis_stub_size() { stat -c %s "/usr/share/nsis/Stubs/zlib-${nsis_target}"; }
+
+# One row of the long table: figure, ours, NSIS, ratio.
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
+time_row() { # figure ours_ms nsis_ms
+  row "$1" "$(seconds "$2")" "$(seconds "$3")" "$(ratio "$2" "$3")"
+}
+window_rows() {
+  local o n p
+  p=$(median "$work/window-plain" 1)
+  for kind in install uninstall; do
+    o=$(median "$work/window-ours_$kind" 1)
+    n=$(median "$work/window-nsis_$kind" 1)
+    time_row "first painted frame, ${kind}er (ours: $(seconds $((o - p))) above the plain window)" "$o" "$n"
+  done
+  row "first painted frame, plain window (the floor)" "$(seconds "$p")" "" ""
+}
+stub_row() {
+  local o
+  o=$(stat -c %s "$CORVANE_BUILD_DIR/bin/Corvane.exe")
+  row "stub, 32-bit (NSIS: its zlib x86 Unicode stub)" "$o bytes" "$(nsis_stub_size) bytes" "$(ratio "$o" "$(nsis_stub_size)")"
+}
+# The rows of one measured product.
+product_rows() { # label
+  local w=$work/times
+  time_row "install, $1" "$(median "$w-ours-install-run" 1)" "$(median "$w-nsis-install-run" 1)"
+  time_row "uninstall, $1 (NSIS as shipped)" "$(median "$w-ours-uninstall-run" 1)" "$(median "$w-nsis-uninstall-run" 1)"
+  time_row "uninstall, $1 (NSIS in place, _?=)" "$(median "$w-ours-uninstall-run" 1)" \
+    "$(median "$w-nsis-uninstall-in-place-run" 1)"
+  time_row "waiting (wall - cpu) in the install, $1" "$(idle "$w-ours-install-run")" "$(idle "$w-nsis-install-run")"
+  time_row "waiting (wall - cpu) in the uninstall, $1" "$(idle "$w-ours-uninstall-run")" \
+    "$(idle "$w-nsis-uninstall-run")"
+  local po pn
+  po=$(maximum "$w-ours-install-run" 2)
+  pn=$(maximum "$w-nsis-install-run" 2)
+  row "peak of the install, $1" "$(mib "$po")" "$(mib "$pn")" "$(ratio "$po" "$pn")"
+}
+installed_size() { awk -v b="$(du -sb "$1" | cut -f1)" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
+
+# --- The 2 GiB product: two incompressible files of 700 MiB, stored, and
+# two log-like ones of 350 and 298 MiB, deflated; made once in the build
+# folder (with its ZIP archive, which our installer carries as it is).
+big_product() { # folder
+  [ -f "$1.complete" ] && return
+  rm -rf "$1" "$1.zip" && mkdir -p "$1/data"
+  random_bytes bigA $((700 << 20)) >"$1/data/a.pak"
+  random_bytes bigB $((700 << 20)) >"$1/data/b.pak"
+  python3 - "$1/data" <<'EOF_BIG'
+import random, sys
+# 64 different blocks of log lines, each compressing about 4:1.
+rng = random.Random(7)
+blocks = [b"".join(b"%08x level %d entry %08x state=%d ok\n" % (i, rng.randrange(97), rng.getrandbits(32),
+                                                               rng.randrange(13)) for i in range(24000))
+          for _ in range(64)]
+for name, size in (("c.log", 350 << 20), ("d.log", 298 << 20)):
+    with open(sys.argv[1] + "/" + name, "wb") as f:
+        written, i = 0, 0
+        while written < size:
+            block = blocks[i % 64][:size - written]
+            f.write(block)
+            written += len(block)
+            i += 1
+EOF_BIG
+  (cd "$1" && zip -q -r -n .pak "$1.zip" .)
+  touch "$1.complete"
+}
+if [ "$big" = 1 ]; then
+  big=$work/product-big
+  # The product, its archive, the installer, one installed copy and one
+  # unpacked on disk, and one in memory.
+  free_disk=$(df -k --output=avail "$work" | tail -1)
+  free_memory=$(df -k --output=avail /dev/shm | tail -1)
+  if [ ! -f "$big.complete" ] && [ "$free_disk" -lt $((12 << 20)) ] || [ "$free_disk" -lt $((7 << 20)) ] ||
+    [ "$free_memory" -lt $((3 << 20)) ]; then
+    echo "bench --big: skipped: it needs 12 GiB free beside the build folder (7 once the product is made) and" \
+      "3 GiB in /dev/shm; there are $((free_disk >> 20)) GiB and $((free_memory >> 20)) GiB" >&2
+    exit 0
+  fi
+  big_product "$big"
+  "$native_pack" pack --stub "$stub" --config "$work/config.json" --archive "$big.zip" \
+    --out "$work/big-setup.exe" >/dev/null
+  floor_disk=$work/unzip-floor
+  floor_memory=/dev/shm/corvane-bench-unzip-$$
+  rm -f "$work"/times-big-*
+  for i in $(seq 0 "${pairs:-3}"); do
+    suffix=$([ "$i" = 0 ] && echo warmup || echo run)
+    remove_everything
+    timed "$work/times-big-ours-$suffix" "$(winpath "$work/big-setup.exe")" /q /D "$ours_dir"
+    [ -f "$ours_root_linux/unins000.exe" ] || { echo "our install of the big product left no unins000.exe" >&2; exit 1; }
+    remove_everything
+    rm -rf "$floor_disk" "$floor_memory"
+    python3 "$here/bench_run.py" "$work/times-big-disk-$suffix" -- unzip -q "$big.zip" -d "$floor_disk"
+    rm -rf "$floor_disk"
+    python3 "$here/bench_run.py" "$work/times-big-memory-$suffix" -- unzip -q "$big.zip" -d "$floor_memory"
+    rm -rf "$floor_memory"
+  done
+  remove_everything
+  o=$(median "$work/times-big-ours-run" 1)
+  d=$(median "$work/times-big-disk-run" 1)
+  m=$(median "$work/times-big-memory-run" 1)
+  machine_line
+  echo "product: $(du -sb "$big" | cut -f1) bytes in 4 files, archive $(stat -c %s "$big.zip") bytes;" \
+    "$pairs runs of each after one warm-up; medians"
+  echo "| figure | time | waiting (wall - cpu) | ours / it |"
+  echo "|---|---|---|---|"
+  printf '| our quiet install (%s) | %s | %s | |\n' "$CORVANE_RUN_ARCH" "$(seconds "$o")" \
+    "$(seconds "$(idle "$work/times-big-ours-run")")"
+  printf '| unzip -q onto the same disk | %s | %s | %s |\n' "$(seconds "$d")" \
+    "$(seconds "$(idle "$work/times-big-disk-run")")" "$(ratio "$o" "$d")"
+  printf '| unzip -q into memory (tmpfs) | %s | %s | %s |\n' "$(seconds "$m")" \
+    "$(seconds "$(idle "$work/times-big-memory-run")")" "$(ratio "$o" "$m")"
+  echo "peak of our install: $(mib "$(maximum "$work/times-big-ours-run" 2)")"
+  exit 0
+fi
+
 if [ "$sweep" = 1 ]; then
   rows=()
   for s in 1 4; do
@@ -311,27 +472,35 @@ if [ "$sweep" = 1 ]; then
       product=$work/product-$n-x$s
       generated_product "$product" "$n" "$s"
       measure "$product"
-      oi=$(median "$work/times-ours-install-run" 1)
-      ni=$(median "$work/times-nsis-install-run" 1)
-      ou=$(median "$work/times-ours-uninstall-run" 1)
-      nu=$(median "$work/times-nsis-uninstall-run" 1)
-      np=$(median "$work/times-nsis-uninstall-in-place-run" 1)
-      rows+=("$(printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |' "$n" \
-        "$(awk -v b="$(du -sb "$product" | cut -f1)" 'BEGIN { printf "%.0f MB", b / 1e6 }')" \
-        "$(seconds "$oi")" "$(seconds "$ni")" "$(ratio "$oi" "$ni")" \
-        "$(seconds "$ou")" "$(seconds "$nu")" "$(ratio "$ou" "$nu")" \
-        "$(seconds "$np")" "$(ratio "$ou" "$np")" \
-        "$(mib "$(maximum "$work/times-ours-install-run" 2)")" "$(mib "$(maximum "$work/times-nsis-install-run" 2)")")")
-      echo "${rows[-1]}" >&2
+      mapfile -t -O "${#rows[@]}" rows < <(product_rows "$n files, $(installed_size "$product")")
+      left=$(outlived "$work"/times-ours-*-run)
+      [ -z "$left" ] || echo "processes that outlived our runs ($n files x$s): $left" >&2
+      printf '%s\n' "${rows[@]: -6}" >&2
     done
   done
+  if [ "$window" = 1 ]; then
+    measure_window
+    mapfile -t -O "${#rows[@]}" rows < <(window_rows)
+  fi
   machine_line
   echo "ours ($ours_kind, $CORVANE_RUN_ARCH) against NSIS ($nsis_target, zlib); $pairs alternating pairs per point" \
-    "after one warm-up pair; medians of whole-process wall time; peak: the largest resident set of the installs"
-  echo "| files | installed | install ours | install NSIS | ratio | uninstall ours | uninstall NSIS | ratio | uninstall NSIS in place | ratio | peak ours | peak NSIS |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+    "after one warm-up pair; medians of whole-process wall time; waiting: wall time minus the processor time of the" \
+    "prefix's Wine processes and server; peak: the largest resident set of the installs"
+  echo "| figure | ours | NSIS | ours/NSIS |"
+  echo "|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
-  stub_line
+  stub_row
+  exit 0
+fi
+
+if [ "$window" = 1 ]; then
+  measure_window
+  machine_line
+  echo "$pairs alternating runs of each after one warm-up run; medians, from the start of the process to the" \
+    "first frame whose pixels are those of the settled page"
+  echo "| figure | ours | NSIS | ours/NSIS |"
+  echo "|---|---|---|---|"
+  window_rows
   exit 0
 fi
 
@@ -355,9 +524,10 @@ echo "$pairs alternating pairs after one warm-up pair; medians of whole-process 
 for phase in install uninstall; do
   o=$(median "$work/times-ours-$phase-run" 1)
   n=$(median "$work/times-nsis-$phase-run" 1)
-  printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   peak ours %s  NSIS %s\n' "$phase" \
-    "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")" \
-    "$(mib "$(maximum "$work/times-ours-$phase-run" 2)")" "$(mib "$(maximum "$work/times-nsis-$phase-run" 2)")"
+  printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   peak ours %s  NSIS %s   waiting (wall - cpu) ours %s  NSIS %s\n' \
+    "$phase" "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")" \
+    "$(mib "$(maximum "$work/times-ours-$phase-run" 2)")" "$(mib "$(maximum "$work/times-nsis-$phase-run" 2)")" \
+    "$(seconds "$(idle "$work/times-ours-$phase-run")")" "$(seconds "$(idle "$work/times-nsis-$phase-run")")"
 done
 o=$(median "$work/times-ours-uninstall-run" 1)
 n=$(median "$work/times-nsis-uninstall-in-place-run" 1)
@@ -365,4 +535,8 @@ printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   (NSIS in place, _?=: no copy
   "uninstall" "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")"
 peak=$(maximum "$work/times-ours-install-run" 2)
 echo "peak of our install above the largest file: $(mib $((peak - largest / 1024)))"
+left=$(outlived "$work"/times-ours-*-run)
+echo "processes that outlived our runs: ${left:-none}"
+left=$(outlived "$work"/times-nsis-*-run)
+echo "processes that outlived NSIS's runs: ${left:-none}"
 stub_line

@@ -53,8 +53,10 @@ std::wstring ShortcutPath(const std::wstring& folder, const std::wstring& name) 
 bool CreateShortcut(const std::wstring& target, const std::wstring& shortcutFile) {
   if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   // A thread already in another apartment can still use the link object; only
-  // a successful initialisation is undone.
-  HRESULT com = CoInitialize(nullptr);
+  // a successful initialisation is undone. The multithreaded apartment has
+  // no hidden window: a thread that had none gets none, and a run without
+  // windows neither starts nor waits for the system's desktop process.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   bool saved = SaveShellLink(target, shortcutFile);
   if (SUCCEEDED(com)) CoUninitialize();
   return saved;

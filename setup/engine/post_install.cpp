@@ -78,8 +78,9 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
   const std::wstring folder = StartMenuFolder();
   if (folder.empty()) return;
   CreateFolderTree(folder);
-  // One initialisation for all links, undone at the end when it took.
-  const HRESULT com = CoInitialize(nullptr);
+  // One initialisation for all links, undone at the end when it took; in
+  // the multithreaded apartment, which makes no window (see CreateShortcut).
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   for (const ShortcutEntry& entry : package.desktop) {
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;

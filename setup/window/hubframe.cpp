@@ -64,6 +64,10 @@ LRESULT CLHubframe::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLHubframe::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kBuildLaterPagesMessage) {
+    BuildLaterPages();
+    return 0;
+  }
   if (message == OperationDoneMessage || message == OperationFailedMessage) {
     if (closeRequested_) {
       // The work has ended (its thread is on its last steps): now the

@@ -82,15 +82,24 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
     bool forward;
   };
 
+  // Posted by the creation step: the pages after the first are built when
+  // the window has painted (the message comes after the first paint).
+  static constexpr UINT kBuildLaterPagesMessage = 0x8403;
+
   // Creation step pieces (hubframe_start.cpp).
   bool RunCreationStep();
   void CreateShadows();
   void PlaceShadows(const WINDOWPOS& position);
   void SizeAndCentre();
+  void BuildLaterPages();
 
-  // Pages (hubframe_pages.cpp).
-  void BuildInstallPages();
-  void BuildUninstallPages();
+  // Pages (hubframe_pages.cpp). The first page of each mode is built in
+  // the creation step; the others, which nobody sees before a click, once
+  // the window has painted its first frame.
+  void BuildInstallFirstPage();
+  void BuildInstallLaterPages();
+  void BuildUninstallFirstPage();
+  void BuildUninstallLaterPages();
   UIPane* AddPage(bool visible);
   void BuildTitle();
 
@@ -168,6 +177,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // The close button was used while work runs: the window goes when the
   // work has ended, so that no half-written installation is left behind.
   bool closeRequested_ = false;
+  bool laterPagesBuilt_ = false;
   bool uninstallRunning_ = false;
   IRunLog& log_;
 };

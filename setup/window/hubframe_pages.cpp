@@ -59,7 +59,7 @@ void CLHubframe::BuildTitle() {
   title->SetBounds(13, 0, 200, 40);
 }
 
-void CLHubframe::BuildInstallPages() {
+void CLHubframe::BuildInstallFirstPage() {
   IResource* skin = skin_.get();
   BuildTitle();
   statusLabel_ = Make<UILabel>(kKindLabel, skin, this, "MainWindow/Label1");
@@ -70,7 +70,14 @@ void CLHubframe::BuildInstallPages() {
   quickInstallButton_ = MakeButton(skin, quickPage_, "MainWindow/PublishBtn", L"安 装");
   customLink_ = MakeButton(skin, quickPage_, "MainWindow/WordBtn", L"自定义安装>");
   customLink_->SetBounds(427, 277, 90, 12);
+  if (update_) {
+    customLink_->SetVisible(false);
+    quickInstallButton_->SetText(L"立即升级");
+  }
+}
 
+void CLHubframe::BuildInstallLaterPages() {
+  IResource* skin = skin_.get();
   customPage_ = AddPage(true);
   pathEdit_ = new CXEdit();
   pathEdit_->ApplySkin(skin, "MainWindow/EditBoxPath", nullptr);
@@ -106,15 +113,10 @@ void CLHubframe::BuildInstallPages() {
   MakePicture(skin, failurePage_, "MainWindow/Pane7");
   retryButton_ = MakeButton(skin, failurePage_, "MainWindow/PublishBtn", L"重试");
   failurePage_->SetVisible(false);
-
-  if (update_) {
-    customLink_->SetVisible(false);
-    quickInstallButton_->SetText(L"立即升级");
-    customInstallButton_->SetText(L"立即升级");
-  }
+  if (update_) customInstallButton_->SetText(L"立即升级");
 }
 
-void CLHubframe::BuildUninstallPages() {
+void CLHubframe::BuildUninstallFirstPage() {
   IResource* skin = skin_.get();
   BuildTitle();
 
@@ -137,6 +139,15 @@ void CLHubframe::BuildUninstallPages() {
   otherReasonBox_ = new CXEditCtrl();
   otherReasonBox_->ApplySkin(skin, "MainWindow/EditBoxPath1", nullptr);
   UIObject::AddChild(otherReasonBox_, reasonPage_);
+  if (EmulatorRemovalByDefault()) {
+    emulatorBox_->SetCheck(true);
+    deleteDataBox_->SetCheck(true);
+    deleteDataBox_->SetEnabled(true);
+  }
+}
+
+void CLHubframe::BuildUninstallLaterPages() {
+  IResource* skin = skin_.get();
 
   uninstallProgressPage_ = AddPage(true);
   MakePicture(skin, uninstallProgressPage_, "MainWindow/Pane5");
@@ -152,10 +163,4 @@ void CLHubframe::BuildUninstallPages() {
   MakePicture(skin, uninstallDonePage_, "MainWindow/Pane3");
   doneButton_ = MakeButton(skin, uninstallDonePage_, "MainWindow/PublishBtn", L"卸载完成");
   uninstallDonePage_->SetVisible(false);
-
-  if (EmulatorRemovalByDefault()) {
-    emulatorBox_->SetCheck(true);
-    deleteDataBox_->SetCheck(true);
-    deleteDataBox_->SetEnabled(true);
-  }
 }

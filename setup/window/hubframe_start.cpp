@@ -22,18 +22,26 @@ bool CLHubframe::RunCreationStep() {
   ApplySkin(skin_.get(), "MainWindow", nullptr);
   CreateShadows();
 
+  // The first page alone: the window shows it as soon as it can, and the
+  // pages behind it come before the first click can ask for one.
   if (IsUninstallMode()) {
-    BuildUninstallPages();
+    BuildUninstallFirstPage();
   } else {
-    BuildInstallPages();
+    BuildInstallFirstPage();
   }
   SizeAndCentre();
+  PostMessageW(hwnd_, kBuildLaterPagesMessage, 0, 0);
   return true;
 }
 
-void CLHubframe::SizeAndCentre() {
-  RECT window{};
-  GetWindowRect(hwnd_, &window);
-  SetWindowPos(hwnd_, nullptr, window.left, window.top, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  CenterWindow();
+void CLHubframe::BuildLaterPages() {
+  if (laterPagesBuilt_) return;
+  laterPagesBuilt_ = true;
+  if (IsUninstallMode()) {
+    BuildUninstallLaterPages();
+  } else {
+    BuildInstallLaterPages();
+  }
 }
+
+void CLHubframe::SizeAndCentre() { CenterWindow(kWidth, kHeight); }

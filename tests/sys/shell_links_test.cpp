@@ -81,6 +81,52 @@ TEST(ShellLinks, ShortcutsToFilesAndFoldersReadBack) {
   DeleteFileW(inRoot.c_str());
 }
 
+// A link made by a thread outside any apartment (the install's post-install
+// steps, a quiet run) creates no window on that thread: an apartment's
+// hidden window is what makes Wine start its desktop process, which a run
+// without windows waits for and leaves running behind it. The thread's own
+// hook sees every window created on it.
+struct LinkOnItsOwnThread {
+  std::wstring target;
+  std::wstring link;
+  bool made = false;
+  bool hooked = false;
+};
+
+thread_local int windowsCreated = 0;
+
+LRESULT CALLBACK CountWindowCreations(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) ++windowsCreated;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+DWORD WINAPI MakeLinkOnItsOwnThread(void* parameter) {
+  auto* job = static_cast<LinkOnItsOwnThread*>(parameter);
+  HHOOK hook = SetWindowsHookExW(WH_CBT, CountWindowCreations, nullptr, GetCurrentThreadId());
+  job->hooked = hook != nullptr;
+  job->made = CreateShortcut(job->target, job->link);
+  if (hook) UnhookWindowsHookEx(hook);
+  return static_cast<DWORD>(windowsCreated);
+}
+
+TEST(ShellLinks, AThreadOutsideAnyApartmentMakesLinksWithoutAWindow) {
+  TempFolder temp;
+  LinkOnItsOwnThread job;
+  job.target = temp.Join(L"ZanticGC.exe");
+  job.link = temp.Join(L"link.lnk");
+  ASSERT_TRUE(WriteFileBytes(job.target, "MZ"));
+  HANDLE thread = CreateThread(nullptr, 0, MakeLinkOnItsOwnThread, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD created = 0;
+  GetExitCodeThread(thread, &created);
+  CloseHandle(thread);
+  ASSERT_TRUE(job.hooked);
+  EXPECT_TRUE(job.made);
+  EXPECT_TRUE(Exists(job.link));
+  EXPECT_EQ(created, 0u) << "windows created on the thread that made the link";
+}
+
 TEST(ShellLinks, MissingTargetWritesNothing) {
   TempFolder temp;
   const std::wstring link = temp.Join(L"link.lnk");

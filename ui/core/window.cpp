@@ -77,6 +77,13 @@ HWND CHWindow::Detach() {
 
 void CHWindow::CenterWindow() {
   if (!hwnd_) return;
+  RECT own{};
+  GetWindowRect(hwnd_, &own);
+  CenterWindow(own.right - own.left, own.bottom - own.top);
+}
+
+void CHWindow::CenterWindow(int width, int height) {
+  if (!hwnd_) return;
   RECT reference{};
   const bool child = (GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD) != 0;
   if (child) {
@@ -84,9 +91,6 @@ void CHWindow::CenterWindow() {
   } else {
     GetWindowRect(GetDesktopWindow(), &reference);
   }
-  RECT own{};
-  GetWindowRect(hwnd_, &own);
-  const int width = own.right - own.left, height = own.bottom - own.top;
   const int left = reference.left + ((reference.right - reference.left) - width) / 2;
   const int top = reference.top + ((reference.bottom - reference.top) - height) / 2;
   MoveWindow(hwnd_, left, top, width, height, IsWindowVisible(hwnd_));

@@ -48,6 +48,9 @@ class CHWindow {
   HWND Detach();
 
   void CenterWindow();
+  // Gives the window that size and centres it, in one move (every move of
+  // a window with drop shadows moves and redraws them too).
+  void CenterWindow(int width, int height);
   void MoveTo(int x, int y, int width, int height);
   bool ModifyExStyle(DWORD remove, DWORD add);
 
