@@ -67,12 +67,11 @@ int RunQuietly(const PreparedRun& run, KeptFiles& removalRecord) {
   host.Log().Step(L"quiet run", run.settings.mode != 0 ? L"install" : L"uninstall");
   host.report.channel = run.settings.channel;
   // The install runs as on the window's worker thread, outside any COM
-  // apartment (the steps that need one make their own); the uninstall
-  // inside one, the multithreaded one: without a window there is nothing a
-  // single-threaded apartment serves, and its hidden window would start the
-  // system's desktop process, which the run would wait for and leave behind.
+  // apartment (the steps that need one make their own); the uninstall as on
+  // the window's thread, inside a single-threaded one: the shell's verbs it
+  // uses (the taskbar's unpinning) may need one.
   if (run.settings.mode != 0) return Install(run, host);
-  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
   const int code = Uninstall(run, host, removalRecord);
   host.Log().Step(L"uninstall", code == 0 ? L"done" : L"failed");
   if (com) CoUninitialize();
