@@ -4,7 +4,7 @@
 # program's own folder first when the program starts. The elevated programs
 # start from folders that others can write, so these imports are bound on
 # their first call instead, after the program has restricted the search
-# (sys/dll_search.h). corvane_delay_load(<target>) links the target against
+# (sys/security/dll_search.h). corvane_delay_load(<target>) links the target against
 # delay-load import libraries of the same names: they are made here from the
 # toolchain's import libraries and found first through a link folder of
 # their own, so the libraries keep their plain names everywhere else.

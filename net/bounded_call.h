@@ -21,8 +21,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "sys/thread.h"
-#include "sys/unique_handle.h"
+#include "sys/base/thread.h"
+#include "sys/base/unique_handle.h"
 #else
 #include <condition_variable>
 #include <mutex>

@@ -13,7 +13,7 @@
 #include "net/chunked_body.h"
 #include "net/proxy_settings.h"
 #include "net/proxy_text.h"
-#include "sys/conversion.h"
+#include "sys/text/conversion.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 
 namespace {
 

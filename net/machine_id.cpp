@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "net/smbios.h"
-#include "sys/conversion.h"
+#include "sys/text/conversion.h"
 
 namespace {
 

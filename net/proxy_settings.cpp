@@ -4,8 +4,8 @@
 #include <winhttp.h>
 
 #include "net/proxy_text.h"
-#include "sys/conversion.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/text/conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "net/http_head.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
 const char kAutomaticProxyRecord[] = "{\"type\":0, \"host\":\"\", \"port\":0, \"pac\":true}";
 

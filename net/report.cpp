@@ -9,9 +9,9 @@
 #include "net/machine_id.h"
 #include "net/proxy_settings.h"
 #include "net/report_text.h"
-#include "sys/conversion.h"
-#include "sys/json_text.h"
-#include "sys/thread.h"
+#include "sys/base/thread.h"
+#include "sys/json/json_text.h"
+#include "sys/text/conversion.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sys/base64.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
+#include "sys/text/base64.h"
 
 namespace {
 

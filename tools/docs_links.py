@@ -6,7 +6,7 @@
 Every relative link (``[text](path)``, ``![alt](path)``, with or without a
 ``#heading``) must name a file of the tree, and its heading one of that
 file's headings as a Markdown renderer anchors it. Every path of the tree a
-page names (``scripts/bench.sh``, ``setup/engine/run_undo.h``, a module named
+page names (``scripts/bench.sh``, ``setup/engine/recovery/run_undo.h``, a module named
 without its extension, a pattern such as ``tests/fuzz/*_fuzz.cpp``) must
 exist. Paths below build/ are what a build makes and are not checked.
 Prints one line per fault and exits 1 when there is any.

@@ -3,7 +3,8 @@
 
 The installer is built in layers: sys/ at the bottom, then net/ and ui/, and
 inside setup/ the package format, the engines, the window and the start-up
-on top. A header included from a higher layer is how a quiet install ends up
+on top; sys/ itself is layered, from handles, locks and threads up to the
+system's services. A header included from a higher layer is how a quiet install ends up
 linking the window toolkit, or how two layers end up unable to change apart,
 so each folder lists the folders it may include. Inside setup/ and sys/ the
 modules (a header and its source, by name) must also not include one another
@@ -17,9 +18,15 @@ import os
 import re
 import sys
 
-# Folder -> folders its files may include (its own always included).
+# Folder -> folders its files may include (its own always included; a
+# folder stands for the folders below it).
 ALLOWED = {
-    "sys": [],
+    "sys/base": [],
+    "sys/text": ["sys/base"],
+    "sys/json": ["sys/base", "sys/text"],
+    "sys/security": ["sys/base", "sys/text"],
+    "sys/files": ["sys/base", "sys/text", "sys/security"],
+    "sys/system": ["sys/base", "sys/text", "sys/security", "sys/files"],
     "net": ["sys"],
     "ui": ["sys"],
     "setup/package": ["sys"],
@@ -70,7 +77,7 @@ def layer_faults(root, files):
             # files beside this one are not layers of this project.
             if "/" not in included or target is None:
                 continue
-            if target not in allowed:
+            if not any(target == a or target.startswith(a + "/") for a in allowed):
                 faults.append(f"{path}: includes {included} ({own} may not include {target})")
     return faults
 

@@ -5,7 +5,7 @@ Where the system lacks SetDefaultDllDirectories (Vista and 7 without their
 update), a DLL loaded by name is looked for in the program's own folder
 first, and the installer runs from folders that others can write. Its code
 (setup/, net/, sys/, ui/) therefore loads a DLL only through the one helper
-that names the system folder, LoadSystemLibrary (sys/dll_search.cpp): any
+that names the system folder, LoadSystemLibrary (sys/security/dll_search.cpp): any
 other LoadLibrary call in those folders is reported with its file and line.
 Comments and the texts of string literals are not code and are skipped.
 
@@ -18,7 +18,7 @@ import re
 import sys
 
 FOLDERS = ["setup", "net", "sys", "ui"]
-HELPER = "sys/dll_search.cpp"
+HELPER = "sys/security/dll_search.cpp"
 SOURCE_SUFFIXES = (".h", ".cpp", ".c")
 LOAD = re.compile(r"\b(LoadLibrary(?:Ex)?[AW]?|LoadPackagedLibrary)\s*\(")
 # Comments, and string and character literals (kept as empty quotes), in one

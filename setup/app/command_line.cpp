@@ -1,5 +1,5 @@
 #include "setup/app/command_line.h"
-#include "sys/number_text.h"
+#include "sys/text/number_text.h"
 
 #include <cwchar>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/argument_quoting.h"  // QuoteArgument: one argument as RelaunchParameters writes it
-#include "sys/file_state.h"
+#include "sys/files/file_state.h"
+#include "sys/text/argument_quoting.h"  // QuoteArgument: one argument as RelaunchParameters writes it
 
 // What the switches ask for. Each element is compared exactly
 // (case-sensitive); everything unknown is ignored.

@@ -4,7 +4,7 @@
 #include "setup/app/corvane_app.h"
 
 #include "setup/app/run_log_switch.h"
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include <objbase.h>
 

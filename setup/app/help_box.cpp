@@ -7,7 +7,7 @@
 #include "setup/app/command_line.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/package/package_reader.h"
-#include "sys/known_folders.h"
+#include "sys/files/known_folders.h"
 
 namespace {
 

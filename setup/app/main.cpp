@@ -10,9 +10,9 @@
 #include "setup/app/relocation.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/user_folder_removal.h"
-#include "sys/dll_search.h"
+#include "sys/security/dll_search.h"
 
 namespace {
 CHCorvaneApp theApp;

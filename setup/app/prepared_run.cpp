@@ -8,14 +8,14 @@
 #include "setup/app/start_up.h"
 #include "setup/engine/install_folder.h"
 #include "setup/engine/install_worker.h"
-#include "setup/engine/interrupted_runs.h"
+#include "setup/engine/recovery/interrupted_runs.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
-#include "sys/file_state.h"
-#include "sys/known_folders.h"
-#include "sys/os_version.h"
-#include "sys/path_compare.h"
+#include "sys/files/file_state.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/path_compare.h"
+#include "sys/system/os_version.h"
 
 namespace {
 

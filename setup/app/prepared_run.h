@@ -12,7 +12,7 @@
 
 #include "setup/app/command_line.h"
 #include "setup/package/package_config.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 struct PreparedRun {
   std::wstring ownPath;      // the running program's file

@@ -4,7 +4,7 @@
 // nothing is loaded or drawn that nobody sees.
 
 #include "setup/app/prepared_run.h"
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 
 // The process exit code: for an install 0 or the installation error code
 // (ERROR_BAD_PATHNAME for a folder without a usable root), for an uninstall

@@ -9,20 +9,20 @@
 
 #include "setup/app/run_log_switch.h"
 #include "setup/engine/run_log_file.h"
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/uninstaller_config.h"
-#include "sys/file_state.h"
-#include "sys/folder_security.h"
-#include "sys/known_folders.h"
-#include "sys/link_free_open.h"
-#include "sys/path_compare.h"
-#include "sys/relative_open.h"
-#include "sys/unique_handle.h"
+#include "sys/files/file_state.h"
+#include "sys/security/folder_security.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/link_free_open.h"
+#include "sys/files/path_compare.h"
+#include "sys/files/relative_open.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

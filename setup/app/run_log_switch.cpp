@@ -7,11 +7,11 @@
 #include "setup/engine/run_log_text.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/pe_image.h"
-#include "sys/file_state.h"
-#include "sys/known_folders.h"
-#include "sys/number_text.h"
-#include "sys/utf8_text.h"
-#include "sys/version_info.h"
+#include "sys/files/file_state.h"
+#include "sys/files/known_folders.h"
+#include "sys/system/version_info.h"
+#include "sys/text/number_text.h"
+#include "sys/text/utf8_text.h"
 
 RunLogFile& TheRunLog() {
   static RunLogFile log;

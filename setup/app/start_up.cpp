@@ -4,12 +4,12 @@
 #include <shlwapi.h>
 
 #include "setup/app/command_line.h"
-#include "sys/file_state.h"
-#include "sys/known_folders.h"
-#include "sys/desktop_user_process.h"
-#include "sys/os_version.h"
-#include "sys/shell_file_ops.h"
-#include "sys/unique_handle.h"
+#include "sys/files/file_state.h"
+#include "sys/files/known_folders.h"
+#include "sys/security/desktop_user_process.h"
+#include "sys/system/os_version.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/base/unique_handle.h"
 
 std::vector<std::wstring> CommandLineElements() {
   std::vector<std::wstring> elements;

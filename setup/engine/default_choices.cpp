@@ -1,7 +1,7 @@
 #include "setup/engine/default_choices.h"
 
-#include "sys/os_version.h"
-#include "sys/reg_key.h"
+#include "sys/system/os_version.h"
+#include "sys/system/reg_key.h"
 
 bool DesktopShortcutsByDefault() { return true; }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "setup/engine/run_log.h"
-#include "sys/known_folders.h"
-#include "sys/lock.h"
-#include "sys/thread.h"
+#include "sys/base/lock.h"
+#include "sys/base/thread.h"
+#include "sys/files/known_folders.h"
 
 // Posted to the window at the end of a successful install or uninstall, and
 // after a failed install (both parameters 0).

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "sys/folder_security.h"
-#include "sys/path_compare.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/path_compare.h"
+#include "sys/security/folder_security.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "setup/engine/install_worker.h"
 #include "setup/package/install_paths.h"
-#include "sys/folder_security.h"
-#include "sys/known_folders.h"
-#include "sys/text_trim.h"
+#include "sys/files/known_folders.h"
+#include "sys/security/folder_security.h"
+#include "sys/text/text_trim.h"
 
 std::wstring InstallFolderBelow(const std::wstring& base) { return base + L"\\Orvell\\ZanticGC"; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // The product's folder below a base folder: "<base>\Orvell\ZanticGC".
 std::wstring InstallFolderBelow(const std::wstring& base);

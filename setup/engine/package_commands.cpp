@@ -7,8 +7,8 @@
 #include "setup/package/install_paths.h"
 #include "setup/package/package_config.h"
 #include "setup/engine/run_log_text.h"
-#include "sys/desktop_user_process.h"
-#include "sys/number_text.h"
+#include "sys/security/desktop_user_process.h"
+#include "sys/text/number_text.h"
 
 UniqueHandle StartPackageCommand(const std::wstring& folder, const std::wstring& element) {
   const std::wstring line = PackageCommandLine(folder, element);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "setup/engine/run_log.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // Starts one command (PackageCommandLine) without inherited handles, in the
 // caller's environment and current folder. Returns the process handle, or an

@@ -9,9 +9,9 @@
 
 #include "setup/engine/engine_host.h"
 #include "setup/engine/install_job.h"
-#include "setup/engine/kept_files.h"
 #include "setup/engine/product_places.h"
-#include "setup/engine/registration_snapshot.h"
+#include "setup/engine/recovery/kept_stash.h"
+#include "setup/engine/recovery/registration_snapshot.h"
 #include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
 

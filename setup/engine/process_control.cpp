@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "setup/engine/removal_scope.h"
-#include "sys/path_compare.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/path_compare.h"
 
 const wchar_t* const kEmulatorProcessNames[6] = {
     L"ZanticAVM.exe", L"VBoxSVC.exe", L"VBoxManage.exe", L"VBoxHeadless.exe", L"VirtualBox.exe", L"adb.exe",

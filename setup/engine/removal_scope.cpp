@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "setup/package/install_paths.h"
-#include "sys/path_roots.h"
+#include "sys/files/path_roots.h"
 
 std::wstring NormalisedFullPath(const std::wstring& path) {
   std::wstring plain;

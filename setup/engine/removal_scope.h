@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "sys/path_compare.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/path_compare.h"
 
 class RemovalScope {
  public:

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "setup/engine/run_log_text.h"
-#include "sys/link_free_open.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/link_free_open.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The log file of a run ("/log <file>"). The path comes from the command
 // line, so whoever started the program chose it, and the program may run
 // elevated: the file is opened once, from its drive's root one folder at a
-// time and never through a link (sys/link_free_open.h), and only a plain file
+// time and never through a link (sys/files/link_free_open.h), and only a plain file
 // with no other hard link is written. Its one handle, which appends only,
 // is kept for every line of this process. A file that is refused, or that
 // cannot be opened, gets nothing; the work goes on as without a log.
@@ -17,8 +17,8 @@
 #include <string>
 
 #include "setup/engine/run_log.h"
-#include "sys/lock.h"
-#include "sys/unique_handle.h"
+#include "sys/base/lock.h"
+#include "sys/base/unique_handle.h"
 
 class RunLogFile : public IRunLog {
  public:

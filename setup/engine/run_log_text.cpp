@@ -1,7 +1,7 @@
 #include "setup/engine/run_log_text.h"
 
-#include "sys/number_text.h"
-#include "sys/utf8_text.h"
+#include "sys/text/number_text.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/engine/engine_host.h"
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 
 // Runs the uninstall sequence. With an empty path the configuration is that
 // of the running program (a real uninstall, which ends with the reports and

@@ -2,10 +2,10 @@
 
 #include "setup/engine/process_control.h"
 #include "setup/engine/run_log_text.h"
-#include "sys/argument_quoting.h"
-#include "sys/desktop_user_process.h"
-#include "sys/number_text.h"
-#include "sys/tree_removal.h"
+#include "sys/files/tree_removal.h"
+#include "sys/security/desktop_user_process.h"
+#include "sys/text/argument_quoting.h"
+#include "sys/text/number_text.h"
 
 namespace {
 

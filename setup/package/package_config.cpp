@@ -1,6 +1,6 @@
 #include "setup/package/package_config.h"
 
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 // Up to the first NUL, as the configuration's texts always were read.

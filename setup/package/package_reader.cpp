@@ -8,8 +8,8 @@
 
 #include "setup/package/authenticode.h"
 #include "setup/package/pe_image.h"
-#include "sys/json_text.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/json/json_text.h"
 
 namespace {
 

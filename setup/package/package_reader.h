@@ -9,7 +9,7 @@
 
 #include "setup/package/package_config.h"
 #include "setup/package/payload_format.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // The package reader. True when the configuration parsed as a JSON object
 // with "mode"; `settings` is filled from whatever parsed, even on failure, so

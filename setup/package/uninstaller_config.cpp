@@ -1,9 +1,9 @@
 #include "setup/package/uninstaller_config.h"
 
 #include "setup/package/install_paths.h"
-#include "sys/base64.h"
-#include "sys/json_text.h"
-#include "sys/utf8_text.h"
+#include "sys/json/json_text.h"
+#include "sys/text/base64.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/folder_picker.h"
+#include "setup/window/folder_picker.h"
 
 #include <shlobj.h>
 #include <wrl/client.h>

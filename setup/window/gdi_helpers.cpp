@@ -1,6 +1,6 @@
-#include "sys/gdi_helpers.h"
+#include "setup/window/gdi_helpers.h"
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 int GetTextWidth(HDC dc, const std::wstring& text) {
   HDC screen = dc ? nullptr : GetDC(nullptr);

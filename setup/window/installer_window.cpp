@@ -1,10 +1,10 @@
 // The installer window's object: construction, destruction, the messages of
 // the window itself and the engine host.
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include "setup/engine/install_folder.h"
 #include "setup/package/install_errors.h"
-#include "sys/gdi_helpers.h"
+#include "setup/window/gdi_helpers.h"
 #include "ui/skin/ui_resource.h"
 
 CLHubframe::CLHubframe(const std::wstring& packagePath, const Json::Value& config, const PackageSettings& settings,

@@ -13,8 +13,8 @@
 #include "setup/engine/engine_host.h"
 #include "setup/engine/install_job.h"
 #include "setup/package/package_config.h"
-#include "sys/thread.h"
-#include "sys/unique_handle.h"
+#include "sys/base/thread.h"
+#include "sys/base/unique_handle.h"
 #include "ui/frame/frame_window.h"
 
 class UIResource;
@@ -86,14 +86,14 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   // the window has painted (the message comes after the first paint).
   static constexpr UINT kBuildLaterPagesMessage = 0x8403;
 
-  // Creation step pieces (hubframe_start.cpp).
+  // Creation step pieces (installer_window_start.cpp).
   bool RunCreationStep();
   void CreateShadows();
   void PlaceShadows(const WINDOWPOS& position);
   void SizeAndCentre();
   void BuildLaterPages();
 
-  // Pages (hubframe_pages.cpp). The first page of each mode is built in
+  // Pages (installer_window_pages.cpp). The first page of each mode is built in
   // the creation step; the others, which nobody sees before a click, once
   // the window has painted its first frame.
   void BuildInstallFirstPage();
@@ -103,7 +103,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   UIPane* AddPage(bool visible);
   void BuildTitle();
 
-  // Clicks and transitions (hubframe_flow.cpp); the work (hubframe_work.cpp).
+  // Clicks and transitions (installer_window_flow.cpp); the work (installer_window_work.cpp).
   void ChooseFolder();
   void StartInstall(UIPane* fromPage);
   void StartWork();

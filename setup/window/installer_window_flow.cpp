@@ -1,11 +1,11 @@
 // What the controls of the installer window do, the sliding transitions
 // between its pages, its shadows, and what the engines read from the pages.
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include <shellapi.h>
 
 #include "setup/engine/install_folder.h"
-#include "sys/folder_picker.h"
+#include "setup/window/folder_picker.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/label.h"

@@ -1,9 +1,9 @@
 // The pages of the installer window and the controls on them, as the skin
 // package places and draws them.
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include "setup/engine/default_choices.h"
-#include "sys/os_version.h"
+#include "sys/system/os_version.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/control_factory.h"

@@ -1,6 +1,6 @@
 // The creation step of the installer window: the skin, the shadows and the
 // pages.
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include "ui/skin/ui_resource.h"
 

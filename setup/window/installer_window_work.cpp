@@ -1,6 +1,6 @@
 // The work of the window: the install worker on its thread, the uninstall
 // sequence on the window's thread, and the launch of the installed product.
-#include "setup/window/hubframe.h"
+#include "setup/window/installer_window.h"
 
 #include <shellapi.h>
 
@@ -8,8 +8,8 @@
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/window/launch_path.h"
-#include "sys/desktop_user_process.h"
-#include "sys/number_text.h"
+#include "sys/security/desktop_user_process.h"
+#include "sys/text/number_text.h"
 
 namespace {
 constexpr wchar_t kUninstallFailedMessage[] = L"\x5378\x8F7D\x51FA\x73B0\x9519\x8BEF, \x64CD\x4F5C\x4E2D\x6B62.";

@@ -17,7 +17,7 @@
 #include <deque>
 #include <utility>
 
-#include "sys/lock.h"
+#include "sys/base/lock.h"
 
 template <typename Item>
 class HandoffQueue {

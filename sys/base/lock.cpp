@@ -1,4 +1,4 @@
-#include "sys/lock.h"
+#include "sys/base/lock.h"
 
 CHLock::CHLock() { InitializeCriticalSection(&section_); }
 

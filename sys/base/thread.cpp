@@ -1,4 +1,4 @@
-#include "sys/thread.h"
+#include "sys/base/thread.h"
 
 #include <process.h>
 

@@ -1,4 +1,4 @@
-#include "sys/file_contents.h"
+#include "sys/files/file_contents.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <shlwapi.h>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "sys/file_contents.h"
-#include "sys/utf8_text.h"
+#include "sys/files/file_contents.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

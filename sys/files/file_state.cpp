@@ -1,8 +1,8 @@
-#include "sys/file_state.h"
+#include "sys/files/file_state.h"
 
 #include <windows.h>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 bool FileOrFolderExists(const std::wstring& path) {
   return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -1,7 +1,7 @@
-#include "sys/folder_walk.h"
+#include "sys/files/folder_walk.h"
 
-#include "sys/folder_security.h"
-#include "sys/relative_open.h"
+#include "sys/files/relative_open.h"
+#include "sys/security/folder_security.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 enum class FolderWalk {
   kOpened,   // every folder on the way is a plain folder with a trusted owner

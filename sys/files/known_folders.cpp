@@ -1,4 +1,4 @@
-#include "sys/known_folders.h"
+#include "sys/files/known_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,9 +1,9 @@
-#include "sys/link_free_open.h"
+#include "sys/files/link_free_open.h"
 
 #include <algorithm>
 
-#include "sys/path_compare.h"
-#include "sys/path_roots.h"
+#include "sys/files/path_compare.h"
+#include "sys/files/path_roots.h"
 
 namespace {
 

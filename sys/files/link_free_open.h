@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "sys/relative_open.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/relative_open.h"
 
 // Opens (or creates, as `how` says) the entry at `fullPath` ("C:\a\b.log",
 // "\\server\share\b.log", either also after "\\?\"). An invalid handle when

@@ -1,4 +1,4 @@
-#include "sys/path_compare.h"
+#include "sys/files/path_compare.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "sys/path_roots.h"
+#include "sys/files/path_roots.h"
 
 #include <cwctype>
 

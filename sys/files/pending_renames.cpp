@@ -1,11 +1,11 @@
-#include "sys/pending_renames.h"
+#include "sys/files/pending_renames.h"
 
 #include <windows.h>
 
 #include <cwchar>
 
-#include "sys/path_compare.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/path_compare.h"
 
 namespace {
 

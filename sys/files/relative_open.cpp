@@ -1,4 +1,4 @@
-#include "sys/relative_open.h"
+#include "sys/files/relative_open.h"
 
 #include <winternl.h>
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // Native create dispositions and options (ntioapi.h), spelled out where the
 // headers lack them.

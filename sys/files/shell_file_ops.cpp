@@ -1,12 +1,12 @@
-#include "sys/shell_file_ops.h"
+#include "sys/files/shell_file_ops.h"
 
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "sys/path_roots.h"
-#include "sys/text_trim.h"
+#include "sys/files/path_roots.h"
+#include "sys/text/text_trim.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "sys/tree_removal.h"
+#include "sys/files/tree_removal.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "sys/folder_security.h"
-#include "sys/link_free_open.h"
-#include "sys/relative_open.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/link_free_open.h"
+#include "sys/files/relative_open.h"
+#include "sys/security/folder_security.h"
 
 namespace {
 

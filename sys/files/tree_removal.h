@@ -37,7 +37,7 @@ enum class EmptyFolderRemoval {
 
 // Removes the folder at `fullPath` ("C:\a\b", "\\server\share\b") only when it is
 // empty: opened from its drive or share root one name at a time, never
-// through a link (sys/link_free_open.h), checked to be a plain folder with a
+// through a link (sys/files/link_free_open.h), checked to be a plain folder with a
 // trusted owner (HasTrustedOwner), and deleted through that handle, which
 // the system refuses for a folder that holds anything.
 EmptyFolderRemoval RemoveFolderIfEmpty(const std::wstring& fullPath);

@@ -1,9 +1,9 @@
-#include "sys/json_number_text.h"
+#include "sys/json/json_number_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "sys/number_text.h"
+#include "sys/text/number_text.h"
 
 std::string JsonUnsignedText(uint64_t value) { return UnsignedDecimalDigits(value); }
 

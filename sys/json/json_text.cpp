@@ -1,6 +1,6 @@
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
-#include "sys/json_number_text.h"
+#include "sys/json/json_number_text.h"
 
 #include <cmath>
 #include <cstdint>

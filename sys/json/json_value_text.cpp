@@ -7,12 +7,12 @@
 // the installer's size). Linked as an object into a program, this file
 // defines those entry points first, so that the linker never takes jsoncpp's
 // writer from the library. Number texts are the same as jsoncpp's; any
-// writer made here writes the compact text of sys/json_text.h without its
+// writer made here writes the compact text of sys/json/json_text.h without its
 // line feed. Test programs and host tools link jsoncpp's writer instead.
 #include <json/writer.h>
 
-#include "sys/json_number_text.h"
-#include "sys/json_text.h"
+#include "sys/json/json_number_text.h"
+#include "sys/json/json_text.h"
 
 namespace Json {
 

@@ -1,4 +1,4 @@
-#include "sys/desktop_user_process.h"
+#include "sys/security/desktop_user_process.h"
 
 #include <windows.h>
 

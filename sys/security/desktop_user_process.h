@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // What a start does where there is no desktop shell to hand the program to.
 enum class WithoutShell {

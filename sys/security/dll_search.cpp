@@ -1,4 +1,4 @@
-#include "sys/dll_search.h"
+#include "sys/security/dll_search.h"
 
 #include <delayimp.h>
 

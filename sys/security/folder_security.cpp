@@ -1,4 +1,4 @@
-#include "sys/folder_security.h"
+#include "sys/security/folder_security.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 // Protected ("P"): the parent's inheritable entries do not apply; full
 // access for BUILTIN\Administrators ("BA") and LocalSystem ("SY"), passed

@@ -1,4 +1,4 @@
-#include "sys/os_version.h"
+#include "sys/system/os_version.h"
 
 #include <windows.h>
 

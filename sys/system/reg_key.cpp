@@ -1,4 +1,4 @@
-#include "sys/reg_key.h"
+#include "sys/system/reg_key.h"
 
 #include <cwchar>
 #include <utility>

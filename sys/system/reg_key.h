@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 class RegKey {
  public:

@@ -1,4 +1,4 @@
-#include "sys/resource_bytes.h"
+#include "sys/system/resource_bytes.h"
 
 bool LoadResourceBytes(HMODULE module, const wchar_t* type, WORD id, std::string& bytes) {
   bytes.clear();

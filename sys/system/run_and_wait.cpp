@@ -1,4 +1,4 @@
-#include "sys/run_and_wait.h"
+#include "sys/system/run_and_wait.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -6,9 +6,9 @@
 
 #include <cwchar>
 
-#include "sys/os_version.h"
-#include "sys/text_trim.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/system/os_version.h"
+#include "sys/text/text_trim.h"
 
 void SplitProgramAndArguments(const std::wstring& commandLine, std::wstring& program, std::wstring& arguments) {
   std::wstring trimmed = TrimWhiteSpace(commandLine);

@@ -1,4 +1,4 @@
-#include "sys/shell_links.h"
+#include "sys/system/shell_links.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -9,8 +9,8 @@
 
 #include <cwchar>
 
-#include "sys/known_folders.h"
-#include "sys/shell_file_ops.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/shell_file_ops.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,5 +1,5 @@
-#include "sys/number_text.h"
-#include "sys/version_info.h"
+#include "sys/system/version_info.h"
+#include "sys/text/number_text.h"
 
 #include <windows.h>
 

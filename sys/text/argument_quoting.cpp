@@ -1,4 +1,4 @@
-#include "sys/argument_quoting.h"
+#include "sys/text/argument_quoting.h"
 
 std::wstring QuoteArgument(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;

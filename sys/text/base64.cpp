@@ -1,4 +1,4 @@
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "sys/conversion.h"
+#include "sys/text/conversion.h"
 
 #include <cstring>
 #include <string>
 
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 
 namespace {
 const char kEmptyNarrow[1] = {0};

@@ -1,4 +1,4 @@
-#include "sys/string_split.h"
+#include "sys/text/string_split.h"
 
 void SplitString(const std::string& text, char separator, std::vector<std::string>& pieces) {
   pieces.clear();

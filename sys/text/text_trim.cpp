@@ -1,4 +1,4 @@
-#include "sys/text_trim.h"
+#include "sys/text/text_trim.h"
 
 #include <cwctype>
 

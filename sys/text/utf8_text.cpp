@@ -1,4 +1,4 @@
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "sys/json_number_text.h"
-#include "sys/json_text.h"
+#include "sys/json/json_number_text.h"
+#include "sys/json/json_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

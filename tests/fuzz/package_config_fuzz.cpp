@@ -7,7 +7,7 @@
 
 #include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

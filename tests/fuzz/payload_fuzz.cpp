@@ -7,7 +7,7 @@
 #include "setup/package/package_config.h"
 #include "setup/package/payload_format.h"
 #include "setup/package/pe_image.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

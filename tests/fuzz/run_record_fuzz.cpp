@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/engine/run_record.h"
-#include "setup/engine/run_record_rules.h"
+#include "setup/engine/recovery/run_record.h"
+#include "setup/engine/recovery/run_record_rules.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

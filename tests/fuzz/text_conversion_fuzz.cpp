@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 
 #include "net/machine_id.h"
 #include "net/report.h"
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 #include "tests/net/service_answer.h"
 #include "tests/net/loopback_servers.h"
 #include "tests/net/user_proxy_settings.h"

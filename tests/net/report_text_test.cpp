@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "net/report_text.h"
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 #include "tests/net/service_answer.h"
 
 namespace {

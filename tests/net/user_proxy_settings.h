@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 namespace net_testing {
 

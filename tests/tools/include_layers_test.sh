@@ -17,12 +17,14 @@ tree() {  # tree <name> <file> <include>...: one file with the given includes
   for included in "$@"; do echo "#include \"$included\"" >>"$root/$file"; done
 }
 
-tree window-up setup/window/hubframe.cpp setup/app/start_up.h sys/lock.h
-expect_fault window-up "setup/window/hubframe.cpp: includes setup/app/start_up.h"
+tree window-up setup/window/installer_window.cpp setup/app/start_up.h sys/base/lock.h
+expect_fault window-up "setup/window/installer_window.cpp: includes setup/app/start_up.h"
 tree engine-toolkit setup/engine/engine_host.h ui/core/lock.h
 expect_fault engine-toolkit "setup/engine may not include ui"
 tree package-engine setup/package/package_reader.cpp setup/engine/install_worker.h
 expect_fault package-engine "setup/package may not include setup/engine"
+tree text-files sys/text/utf8_text.cpp sys/text/utf8_text.h sys/files/file_state.h
+expect_fault text-files "sys/text/utf8_text.cpp: includes sys/files/file_state.h (sys/text may not include sys/files)"
 tree circle setup/engine/a.h setup/engine/b.h
 tree circle setup/engine/b.cpp setup/engine/b.h setup/engine/a.h
 expect_fault circle "setup/engine/a -> setup/engine/b; setup/engine/b -> setup/engine/a"

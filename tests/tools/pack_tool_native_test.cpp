@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "setup/package/payload_format.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
 namespace {
 

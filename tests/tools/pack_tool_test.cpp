@@ -5,7 +5,7 @@
 
 #include "launcher/build_version.h"
 #include "setup/package/package_reader.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
 

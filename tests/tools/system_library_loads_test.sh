@@ -22,7 +22,7 @@ expect_fault winhttp "net/proxy.cpp:1: LoadLibraryExA loads a DLL by itself"
 tree plain ui/skin.cpp $'/* a comment\n spanning lines */\nauto m = ::LoadLibrary(name);'
 expect_fault plain "ui/skin.cpp:3: LoadLibrary loads a DLL by itself"
 
-tree quiet sys/dll_search.cpp 'HMODULE LoadSystemLibrary(const wchar_t* n) { return LoadLibraryExW(n, nullptr, 0); }'
+tree quiet sys/security/dll_search.cpp 'HMODULE LoadSystemLibrary(const wchar_t* n) { return LoadLibraryExW(n, nullptr, 0); }'
 tree quiet sys/notes.cpp $'// LoadLibraryW(L"version.dll") would search the program\'s folder\nconst char* text = "LoadLibraryW(";'
 tree quiet launcher/zantic_app.cpp 'LoadLibraryW(L"Hubframe.dll");'
 python3 "$checker" "$work/quiet" || { echo "FAIL: the helper, comments, strings or another program were reported"; exit 1; }

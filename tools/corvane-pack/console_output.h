@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 
 // Text to standard output or standard error: UTF-16 to a Windows console,
 // UTF-8 to a file, a pipe or a terminal of the build machine.

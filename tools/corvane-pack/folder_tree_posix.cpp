@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 #include "tools/corvane-pack/folder_tree.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "sys/unique_handle.h"
-#include "sys/utf8_text.h"
+#include "sys/base/unique_handle.h"
+#include "sys/text/utf8_text.h"
 #include "tools/corvane-pack/folder_tree.h"
 
 namespace {

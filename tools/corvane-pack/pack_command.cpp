@@ -5,8 +5,8 @@
 
 #include "setup/package/payload_format.h"
 #include "setup/package/pe_image.h"
-#include "sys/file_contents.h"
-#include "sys/json_text.h"
+#include "sys/files/file_contents.h"
+#include "sys/json/json_text.h"
 #include "tools/corvane-pack/commands.h"
 #include "tools/corvane-pack/console_output.h"
 #include "tools/corvane-pack/zip_archive.h"

@@ -7,7 +7,7 @@
 
 #include "ioapi.h"
 #include "setup/package/zip_stream_seek.h"
-#include "sys/file_contents.h"
+#include "sys/files/file_contents.h"
 #include "tools/corvane-pack/folder_tree.h"
 #include "unzip.h"
 #include "zip.h"

@@ -30,15 +30,15 @@
 #include "corvane-pack/console_output.h"
 #include "setup/package/install_errors.h"
 #include "setup/engine/install_worker.h"
-#include "setup/engine/interrupted_runs.h"
-#include "setup/engine/run_points.h"
+#include "setup/engine/recovery/interrupted_runs.h"
+#include "setup/engine/recovery/run_points.h"
 #include "setup/package/package_reader.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/engine/user_folder_removal.h"
-#include "sys/dll_search.h"
+#include "sys/security/dll_search.h"
 #include "setup/package/install_paths.h"
-#include "sys/known_folders.h"
-#include "sys/shell_file_ops.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/shell_file_ops.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // file that is missing or empty, an image that is not a PNG file, and a font
 // description that does not parse.
 
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "ui/skin/uir_package.h"
 
 #include <json/reader.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sys/lock.h"
+#include "sys/base/lock.h"
 #include "ui/skin/resource.h"
 #include "ui/tree/ui_object.h"
 

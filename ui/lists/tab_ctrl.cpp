@@ -1,6 +1,6 @@
 #include "ui/lists/tab_ctrl.h"
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 #include "ui/controls/control_kinds.h"
 #include "ui/lists/bar_layout.h"
 #include "ui/lists/skin_node.h"

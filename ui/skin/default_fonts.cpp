@@ -1,6 +1,6 @@
 #include "ui/skin/default_fonts.h"
 
-#include "sys/lock.h"
+#include "sys/base/lock.h"
 
 #include <map>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "ui/skin/gdiplus_session.h"
 
-#include "sys/lock.h"
+#include "sys/base/lock.h"
 
 #include <gdiplus.h>
 

@@ -1,6 +1,6 @@
 #include "ui/skin/skin_description.h"
 
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "ui/skin/skin_paint.h"
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 #include "ui/skin/bitmap.h"
 #include "ui/skin/default_fonts.h"
 #include "ui/skin/gdiplus_session.h"

@@ -1,7 +1,7 @@
 #include "ui/skin/ui_resource.h"
 
-#include "sys/conversion.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/text/conversion.h"
 #include "ui/skin/default_fonts.h"
 #include "ui/skin/skin_description.h"
 #include "ui/skin/uir_package.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 class BackBuffer {
  public:

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 #include "ui/tree/back_buffer.h"
 #include "ui/tree/layout_rule.h"
 #include "ui/tree/ui_messages.h"

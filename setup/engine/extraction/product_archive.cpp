@@ -1,4 +1,4 @@
-#include "setup/engine/archive_extractor.h"
+#include "setup/engine/extraction/product_archive.h"
 
 #include <unzip.h>
 
@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "setup/package/install_paths.h"
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/process_control.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/package/zip_stream_seek.h"
-#include "sys/conversion.h"
-#include "sys/file_contents.h"
-#include "sys/file_state.h"
-#include "sys/handoff_queue.h"
-#include "sys/lock.h"
-#include "sys/number_text.h"
-#include "sys/shell_file_ops.h"
-#include "sys/text_trim.h"
-#include "sys/thread.h"
-#include "sys/unique_handle.h"
+#include "sys/text/conversion.h"
+#include "sys/files/file_contents.h"
+#include "sys/files/file_state.h"
+#include "sys/base/handoff_queue.h"
+#include "sys/base/lock.h"
+#include "sys/text/number_text.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/text/text_trim.h"
+#include "sys/base/thread.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/run_log.h"
 #include "setup/package/uninstaller_config.h"
 

@@ -1,31 +1,31 @@
 // The engines' headers need Windows Sockets before the other Windows headers.
 #include <winsock2.h>
 
-#include "setup/engine/interrupted_runs.h"
+#include "setup/engine/recovery/interrupted_runs.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/post_install.h"
-#include "setup/engine/registration_snapshot.h"
+#include "setup/engine/recovery/registration_snapshot.h"
 #include "setup/engine/removal_scope.h"
-#include "setup/engine/run_journal.h"
-#include "setup/engine/run_record_rules.h"
-#include "setup/engine/run_undo.h"
+#include "setup/engine/recovery/run_journal.h"
+#include "setup/engine/recovery/run_record_rules.h"
+#include "setup/engine/recovery/run_undo.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/uninstaller_config.h"
-#include "sys/file_state.h"
-#include "sys/known_folders.h"
+#include "sys/files/file_state.h"
+#include "sys/files/known_folders.h"
 #include "setup/package/package_config.h"
-#include "sys/path_compare.h"
-#include "sys/shell_links.h"
-#include "sys/shell_file_ops.h"
-#include "sys/tree_removal.h"
-#include "sys/unique_handle.h"
+#include "sys/files/path_compare.h"
+#include "sys/system/shell_links.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/files/tree_removal.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

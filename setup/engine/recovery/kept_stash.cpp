@@ -1,20 +1,20 @@
-#include "setup/engine/kept_files.h"
+#include "setup/engine/recovery/kept_stash.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "setup/engine/run_journal.h"
-#include "setup/engine/run_undo.h"
+#include "setup/engine/recovery/run_journal.h"
+#include "setup/engine/recovery/run_undo.h"
 #include "setup/package/install_paths.h"
-#include "sys/file_state.h"
-#include "sys/folder_security.h"
-#include "sys/known_folders.h"
+#include "sys/files/file_state.h"
+#include "sys/security/folder_security.h"
+#include "sys/files/known_folders.h"
 #include "setup/engine/run_log_text.h"
-#include "sys/path_compare.h"
-#include "sys/relative_open.h"
-#include "sys/shell_file_ops.h"
-#include "sys/tree_removal.h"
+#include "sys/files/path_compare.h"
+#include "sys/files/relative_open.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/files/tree_removal.h"
 
 namespace {
 

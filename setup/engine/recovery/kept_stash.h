@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/recovery/run_record.h"
 #include "setup/engine/run_log.h"
-#include "setup/engine/run_record.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 
 class KeptFiles {
  public:

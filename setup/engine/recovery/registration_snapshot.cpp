@@ -1,4 +1,4 @@
-#include "setup/engine/registration_snapshot.h"
+#include "setup/engine/recovery/registration_snapshot.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/reg_key.h"
+#include "sys/system/reg_key.h"
 
 const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZanticGC";
 const wchar_t kProductKey[] = L"SOFTWARE\\Orvell\\ZanticGC";

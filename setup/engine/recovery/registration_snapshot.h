@@ -3,7 +3,7 @@
 // the uninstall key and of the product key, so that a failed or interrupted
 // install can write them back, and a finished one can write them again.
 
-#include "setup/engine/run_record.h"
+#include "setup/engine/recovery/run_record.h"
 
 // The registry keys of the registration.
 extern const wchar_t kUninstallKey[];  // HKLM ...\Uninstall\ZanticGC

@@ -1,10 +1,10 @@
-#include "setup/engine/run_journal.h"
+#include "setup/engine/recovery/run_journal.h"
 
 #include <windows.h>
 
-#include "sys/file_contents.h"
-#include "sys/relative_open.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/file_contents.h"
+#include "sys/files/relative_open.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/engine/run_record.h"
+#include "setup/engine/recovery/run_record.h"
 
 // The record's file in a hidden folder.
 std::wstring RunRecordPath(const std::wstring& hiddenFolder);

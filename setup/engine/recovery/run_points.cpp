@@ -1,4 +1,4 @@
-#include "setup/engine/run_points.h"
+#include "setup/engine/recovery/run_points.h"
 
 #include <atomic>
 

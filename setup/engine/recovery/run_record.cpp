@@ -1,10 +1,10 @@
-#include "setup/engine/run_record.h"
+#include "setup/engine/recovery/run_record.h"
 
 #include <json/value.h>
 
-#include "sys/json_text.h"
-#include "sys/number_text.h"
-#include "sys/utf8_text.h"
+#include "sys/json/json_text.h"
+#include "sys/text/number_text.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "setup/engine/run_record_rules.h"
+#include "setup/engine/recovery/run_record_rules.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/engine/run_record.h"
+#include "setup/engine/recovery/run_record.h"
 
 // Registry value types as the registry numbers them.
 constexpr uint32_t kRecordedTextType = 1;   // REG_SZ

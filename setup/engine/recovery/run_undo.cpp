@@ -1,21 +1,21 @@
-#include "setup/engine/run_undo.h"
+#include "setup/engine/recovery/run_undo.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
 #include "setup/engine/product_places.h"
-#include "setup/engine/registration_snapshot.h"
+#include "setup/engine/recovery/registration_snapshot.h"
 #include "setup/engine/removal_scope.h"
-#include "setup/engine/run_points.h"
+#include "setup/engine/recovery/run_points.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/package/install_paths.h"
-#include "sys/file_state.h"
-#include "sys/known_folders.h"
-#include "sys/path_compare.h"
-#include "sys/shell_file_ops.h"
-#include "sys/tree_removal.h"
-#include "sys/unique_handle.h"
+#include "sys/files/file_state.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/path_compare.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/files/tree_removal.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/recovery/run_record.h"
 #include "setup/engine/run_log.h"
-#include "setup/engine/run_record.h"
 
 // Writes the record as it now is; true once it is on disk (or when no copy
 // of it is kept on disk, so that nothing can replay an older one).

@@ -13,8 +13,8 @@
 
 #include "launcher/build_version.h"
 #include "setup/engine/post_install.h"
-#include "sys/known_folders.h"
-#include "sys/json_text.h"
+#include "sys/files/known_folders.h"
+#include "sys/json/json_text.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 

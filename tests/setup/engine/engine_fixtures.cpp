@@ -12,11 +12,11 @@
 
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
-#include "sys/known_folders.h"
-#include "sys/pending_renames.h"
-#include "sys/reg_key.h"
-#include "sys/shell_file_ops.h"
-#include "sys/shell_links.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/pending_renames.h"
+#include "sys/system/reg_key.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/system/shell_links.h"
 #include "tests/common/test_support.h"
 
 namespace engine_testing {

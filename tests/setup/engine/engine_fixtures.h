@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "setup/engine/engine_host.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
 #include "tests/net/loopback_servers.h"
 
 namespace engine_testing {

@@ -6,7 +6,7 @@
 #include "setup/package/package_config.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/package/uninstaller_config.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "tests/common/test_support.h"
 
 TEST(EntryNames, OnlyNamesThatStayInsideTheFolderPass) {

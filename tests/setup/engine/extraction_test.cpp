@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/engine/archive_extractor.h"
+#include "setup/engine/extraction/product_archive.h"
 #include "setup/engine/process_control.h"
 #include "setup/package/install_paths.h"
-#include "sys/shell_file_ops.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/shell_file_ops.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "setup/engine/install_folder.h"
-#include "setup/engine/kept_files.h"
-#include "sys/file_state.h"
-#include "sys/folder_security.h"
-#include "sys/folder_walk.h"
-#include "sys/shell_file_ops.h"
-#include "sys/tree_removal.h"
+#include "setup/engine/recovery/kept_stash.h"
+#include "sys/files/file_state.h"
+#include "sys/files/folder_walk.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/files/tree_removal.h"
+#include "sys/security/folder_security.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "setup/engine/interrupted_runs.h"
-#include "setup/engine/kept_files.h"
 #include "setup/engine/post_install.h"
-#include "setup/engine/registration_snapshot.h"
-#include "setup/engine/run_journal.h"
+#include "setup/engine/recovery/interrupted_runs.h"
+#include "setup/engine/recovery/kept_stash.h"
+#include "setup/engine/recovery/registration_snapshot.h"
+#include "setup/engine/recovery/run_journal.h"
 #include "setup/package/uninstaller_config.h"
-#include "sys/file_state.h"
-#include "sys/json_text.h"
-#include "sys/reg_key.h"
-#include "sys/shell_file_ops.h"
+#include "sys/files/file_state.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/json/json_text.h"
+#include "sys/system/reg_key.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 

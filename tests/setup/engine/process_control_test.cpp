@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "setup/engine/process_control.h"
-#include "sys/file_state.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/files/file_state.h"
 #include "tests/common/test_support.h"
 
 using testing_support::TempFolder;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "setup/engine/run_record_rules.h"
+#include "setup/engine/recovery/run_record_rules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "setup/engine/run_record.h"
+#include "setup/engine/recovery/run_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "setup/package/uninstaller_config.h"
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
 namespace {
 

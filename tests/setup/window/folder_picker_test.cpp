@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sys/folder_picker.h"
-#include "sys/unique_handle.h"
+#include "setup/window/folder_picker.h"
+#include "sys/base/unique_handle.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "setup/engine/post_install.h"
 #include "setup/package/package_config.h"
-#include "setup/window/hubframe.h"
-#include "sys/desktop_user_process.h"
-#include "sys/json_text.h"
+#include "setup/window/installer_window.h"
+#include "sys/json/json_text.h"
+#include "sys/security/desktop_user_process.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
 #include "tests/ui/control_test_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/handoff_queue.h"
-#include "sys/thread.h"
+#include "sys/base/handoff_queue.h"
+#include "sys/base/thread.h"
 
 namespace {
 

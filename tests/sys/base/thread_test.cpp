@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "sys/lock.h"
-#include "sys/thread.h"
+#include "sys/base/lock.h"
+#include "sys/base/thread.h"
 
 namespace {
 

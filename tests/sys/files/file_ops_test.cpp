@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sys/file_contents.h"
-#include "sys/shell_file_ops.h"
+#include "sys/files/file_contents.h"
+#include "sys/files/shell_file_ops.h"
 #include "tests/common/test_support.h"
 
 using testing_support::ReadFileBytes;

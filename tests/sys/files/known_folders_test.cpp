@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sys/known_folders.h"
+#include "sys/files/known_folders.h"
 #include "tests/common/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 #include "ui/skin/skin_description.h"
 
 namespace {

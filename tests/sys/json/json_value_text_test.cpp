@@ -1,5 +1,5 @@
 // The value class's number texts as the installer builds them: without
-// jsoncpp's writer (sys/json_value_text.cpp is linked into this program as
+// jsoncpp's writer (sys/json/json_value_text.cpp is linked into this program as
 // into the installer), the same texts as jsoncpp's.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "sys/json_text.h"
+#include "sys/json/json_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "sys/folder_security.h"
-#include "sys/unique_handle.h"
+#include "sys/base/unique_handle.h"
+#include "sys/security/folder_security.h"
 
 namespace {
 

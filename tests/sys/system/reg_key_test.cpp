@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sys/reg_key.h"
+#include "sys/system/reg_key.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "sys/file_contents.h"
-#include "sys/run_and_wait.h"
-#include "sys/shell_file_ops.h"
+#include "sys/files/file_contents.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/system/run_and_wait.h"
 #include "tests/common/test_support.h"
 
 using testing_support::TempFolder;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "sys/known_folders.h"
-#include "sys/shell_file_ops.h"
-#include "sys/shell_links.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/shell_file_ops.h"
+#include "sys/system/shell_links.h"
 #include "tests/common/test_support.h"
 
 using Microsoft::WRL::ComPtr;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sys/known_folders.h"
-#include "sys/version_info.h"
+#include "sys/files/known_folders.h"
+#include "sys/system/version_info.h"
 #include "tests/common/test_support.h"
 
 namespace {

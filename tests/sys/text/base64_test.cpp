@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sys/base64.h"
+#include "sys/text/base64.h"
 
 namespace {
 

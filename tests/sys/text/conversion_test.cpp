@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sys/base64.h"
-#include "sys/conversion.h"
+#include "sys/text/base64.h"
+#include "sys/text/conversion.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sys/number_text.h"
+#include "sys/text/number_text.h"
 
 #include <gtest/gtest.h>
 

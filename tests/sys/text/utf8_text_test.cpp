@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sys/utf8_text.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 

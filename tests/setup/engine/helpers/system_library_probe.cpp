@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "sys/dll_search.h"
+#include "sys/security/dll_search.h"
 
 int wmain(int argc, wchar_t** argv) {
   const bool bare = argc > 1 && std::wcscmp(argv[1], L"--bare") == 0;
