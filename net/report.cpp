@@ -1,6 +1,8 @@
+// The HTTP agent's sockets need their header before the other Windows headers.
+#include <winsock2.h>
+
 #include "net/report.h"
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <atomic>

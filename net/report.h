@@ -6,7 +6,6 @@
 // The host is a build setting; the environment variable CORVANE_STATS_HOST
 // ("host" or "host:port") overrides it, and set but empty turns reports off.
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <json/value.h>

@@ -1,6 +1,3 @@
-// The engines' headers need Windows Sockets before the other Windows headers.
-#include <winsock2.h>
-
 #include "setup/app/quiet_run.h"
 
 #include <objbase.h>

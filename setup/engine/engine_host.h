@@ -6,7 +6,6 @@
 
 // The engines send reports over Windows Sockets, whose header must come
 // before the rest of the Windows headers.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <string>

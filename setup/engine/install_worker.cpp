@@ -1,6 +1,5 @@
 #include "setup/engine/install_worker.h"
 
-#include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
 

@@ -1,6 +1,5 @@
 #include "setup/engine/post_install.h"
 
-#include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
 #include <objidl.h>

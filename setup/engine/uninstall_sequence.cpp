@@ -1,6 +1,5 @@
 #include "setup/engine/uninstall_sequence.h"
 
-#include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>

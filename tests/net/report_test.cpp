@@ -1,3 +1,6 @@
+// The test's servers need Windows Sockets before the other Windows headers.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -17,7 +17,6 @@
 //   run's record may name, as the running program's own package does.
 // Exit code: 0 on success, the installation error code, or 1 for a failed
 // uninstall.
-#include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>

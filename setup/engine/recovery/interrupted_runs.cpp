@@ -1,6 +1,3 @@
-// The engines' headers need Windows Sockets before the other Windows headers.
-#include <winsock2.h>
-
 #include "setup/engine/recovery/interrupted_runs.h"
 
 #include <windows.h>
