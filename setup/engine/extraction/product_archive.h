@@ -1,7 +1,10 @@
 #pragma once
 // Unpacks the product archive into the installation folder, ending or moving
 // aside whatever holds a target file, recording every file and folder it
-// creates, and undoing all of it when an entry fails.
+// creates, and undoing all of it when an entry fails. The steps are files of
+// their own: the reader over the file's range (zip_range), the entries'
+// checks (entry_check), their inflating (entry_pipeline) and their writing
+// (entry_writer).
 
 #include <windows.h>
 
@@ -11,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "setup/engine/extraction/entry_pipeline.h"
+#include "setup/engine/extraction/zip_range.h"
 #include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/run_log.h"
 #include "setup/package/uninstaller_config.h"
@@ -23,7 +28,6 @@ class ProductArchive {
   // Entries that are refused or fail, and files that cannot be written, are
   // told to `log`.
   explicit ProductArchive(IRunLog& log = NoRunLog()) : log_(log) {}
-  ~ProductArchive();
   ProductArchive(const ProductArchive&) = delete;
   ProductArchive& operator=(const ProductArchive&) = delete;
 
@@ -59,38 +63,13 @@ class ProductArchive {
   // when none did (or its record could not be read).
   const std::wstring& FailedEntry() const { return failedEntry_; }
 
-  // The state of the I/O layer through which minizip reads the range: its
-  // position and windows of the file read ahead (one for the directory, one
-  // for the entries' data).
-  struct Range {
-    static constexpr uint32_t kWindowSize = 256 * 1024;
-    static constexpr int kWindows = 2;
-    struct Window {
-      uint64_t start = 0;
-      std::string bytes;
-    };
-    HANDLE file = INVALID_HANDLE_VALUE;
-    uint64_t offset = 0;
-    uint64_t size = 0;
-    uint64_t position = 0;
-    Window windows[kWindows];
-    int lastUsed = 0;
-  };
-
  private:
   bool ExtractEntries(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
 
   IRunLog& log_;
-  Range range_;
-  void* zip_ = nullptr;       // unzFile
+  ZipRange range_;
+  UniqueZip zip_;             // reads range_, so goes before it
   bool empty_ = false;        // an archive of nothing but its end record
   std::vector<std::wstring> entryNames_;
   std::wstring failedEntry_;
 };
-
-// The most bytes that the pieces of entry data may take from the
-// extraction's heap at once; an extraction that needs more fails as it
-// does on a machine out of memory. 0, the default, leaves the limit to the
-// machine. Process-wide, for the tests of that failure; an extraction reads
-// it when it starts.
-void SetExtractionMemoryLimit(size_t bytes);
