@@ -12,6 +12,7 @@
 
 #include "net/report.h"
 #include "setup/engine/folder_access.h"
+#include "setup/engine/recovery/hidden_folder.h"
 #include "setup/package/install_errors.h"
 #include "setup/package/install_paths.h"
 #include "setup/engine/package_commands.h"
@@ -321,7 +322,7 @@ int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageC
   // What was kept of the earlier installation goes, with what killed runs
   // left beside the folder.
   kept.Discard();
-  KeptFiles::RemoveFoldersOfKilledRuns(job.installFolder);
+  RemoveFoldersOfKilledRuns(job.installFolder);
   host.PostOperationDone();
   return kInstallOk;
 }

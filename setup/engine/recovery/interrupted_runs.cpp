@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "setup/engine/recovery/hidden_folder.h"
 #include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/recovery/registration_snapshot.h"
@@ -106,7 +107,7 @@ int SettleInterruptedRuns(const std::wstring& installFolder, IRunLog& log) {
 
 int SettleInterruptedRuns(const std::wstring& installFolder, const Json::Value& config, IRunLog& log) {
   int settled = 0;
-  for (KeptFiles::EndedRunFolder& ended : KeptFiles::ClaimFoldersOfEndedRuns(installFolder, log)) {
+  for (EndedRunFolder& ended : ClaimFoldersOfEndedRuns(installFolder, log)) {
     RunRecord record;
     std::wstring outcome;
     bool leftForLater = false;

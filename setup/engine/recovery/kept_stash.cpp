@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "setup/engine/recovery/hidden_folder.h"
 #include "setup/engine/recovery/run_journal.h"
 #include "setup/engine/recovery/run_undo.h"
 #include "setup/package/install_paths.h"
@@ -18,32 +19,10 @@
 
 namespace {
 
-const wchar_t kOwnerFile[] = L"owner";
 const wchar_t kCopyingFile[] = L"copying";
-const wchar_t kHiddenSuffix[] = L".kept";
 
 bool IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The parent of a folder and the folder's own name, however the folder is
-// written ("/" or "\", a trailing separator).
-void SplitFolder(const std::wstring& folder, std::wstring& parent, std::wstring& name) {
-  std::wstring path = WithBackslashes(folder);
-  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  const size_t at = path.find_last_of(L'\\');
-  if (at == std::wstring::npos || at + 1 >= path.size()) {
-    parent.clear();
-    name.clear();
-    return;
-  }
-  parent = path.substr(0, at);
-  if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
-  name = path.substr(at + 1);
-}
-
-std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
-  return (!folder.empty() && folder.back() == L'\\') ? folder + name : folder + L"\\" + name;
 }
 
 // Removes a kept copy, a file or a link to a folder.
@@ -112,122 +91,15 @@ class ExistenceCheck {
 
 }  // namespace
 
-namespace {
-
-// The hidden folder at `path`, held without delete sharing (it cannot be
-// renamed or swapped for a link while it is held), when it is the
-// installer's own: a plain folder that only administrators can have made
-// and can change. Nothing in it can then be swapped after the check.
-UniqueFile HoldInstallersOwnFolder(const std::wstring& path) {
-  UniqueFile folder(CreateFileW(path.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      !IsAdministratorsOnlyFolder(folder.get())) {
-    return UniqueFile();
-  }
-  return folder;
-}
-
-// Makes the owner file of an ended run's folder this start's own; an
-// invalid handle while a live run holds it.
-UniqueFile ClaimOwnerFile(HANDLE folder) {
-  RelativeOpen existing;
-  existing.access = DELETE;
-  existing.share = FILE_SHARE_READ;
-  existing.options = kNtNonDirectoryFile;
-  // Its run still goes while it holds the owner file open: the open for
-  // deletion fails then.
-  if (UniqueFile old = OpenRelative(folder, kOwnerFile, existing)) {
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    if (!SetFileInformationByHandle(old.get(), FileDispositionInfo, &disposition, sizeof disposition))
-      return UniqueFile();
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return UniqueFile();
-  }
-  RelativeOpen fresh;
-  fresh.access = GENERIC_WRITE;
-  fresh.share = FILE_SHARE_READ;
-  fresh.disposition = kNtFileCreate;
-  fresh.options = kNtNonDirectoryFile;
-  return OpenRelative(folder, kOwnerFile, fresh);
-}
-
-}  // namespace
-
-std::vector<KeptFiles::EndedRunFolder> KeptFiles::ClaimFoldersOfEndedRuns(const std::wstring& nearFolder,
-                                                                          IRunLog& log) {
-  std::vector<EndedRunFolder> claimed;
-  std::wstring parent, name;
-  SplitFolder(nearFolder, parent, name);
-  if (parent.empty()) return claimed;
-  WIN32_FIND_DATAW found;
-  UniqueFind search(FindFirstFileW(Joined(parent, L"~" + name + L"-*" + kHiddenSuffix).c_str(), &found));
-  if (!search) return claimed;
-  do {
-    if (!IsFolder(found.dwFileAttributes)) continue;
-    EndedRunFolder ended;
-    ended.path = Joined(parent, found.cFileName);
-    // One that another account or an unelevated program made under such a
-    // name is theirs, and not for an elevated program to empty or obey.
-    ended.folder = HoldInstallersOwnFolder(ended.path);
-    if (!ended.folder) {
-      log.Step(L"hidden folder " + Quoted(ended.path), L"not the installer's own: left alone");
-      continue;
-    }
-    ended.owner = ClaimOwnerFile(ended.folder.get());
-    if (ended.owner) claimed.push_back(std::move(ended));
-  } while (FindNextFileW(search.get(), &found));
-  return claimed;
-}
-
-void KeptFiles::RemoveFoldersOfKilledRuns(const std::wstring& nearFolder) {
-  for (EndedRunFolder& ended : ClaimFoldersOfEndedRuns(nearFolder)) {
-    // A record is settled at the next start, which puts its copies back.
-    if (FileOrFolderExists(RunRecordPath(ended.path))) continue;
-    ended.owner.reset();
-    ended.folder.reset();
-    DeleteTreeWithoutFollowingLinks(ended.path);
-  }
-}
-
 KeptFiles::Area* KeptFiles::AreaFor(const std::wstring& nearFolder) {
   for (const auto& area : areas_) {
     if (IsSamePath(area->nearFolder, nearFolder)) return area->hiddenFolder.empty() ? nullptr : area.get();
   }
   auto area = std::make_unique<Area>();
   area->nearFolder = nearFolder;
-  std::wstring parent, name;
-  SplitFolder(nearFolder, parent, name);
-  // A name nobody can make beforehand, and rights nobody else has: the
-  // copies are put back by the elevated installer, so another user must not
-  // be able to swap them.
-  std::wstring hidden;
-  for (int attempt = 0; !parent.empty() && hidden.empty() && attempt < 8; ++attempt) {
-    const std::wstring random = RandomHexText(16);
-    if (random.empty()) break;
-    const std::wstring candidate = Joined(parent, L"~" + name + L"-" + random + kHiddenSuffix);
-    // Owned by Administrators, so that a later start can tell it from a
-    // folder an unelevated program made (where the owner cannot be set so,
-    // the list alone).
-    if (CreateFolderWithRights(candidate, kInstallerOwnSddl) ||
-        (GetLastError() == ERROR_INVALID_OWNER && CreateFolderWithRights(candidate, kAdministratorsOnlySddl))) {
-      hidden = candidate;
-    }
-  }
-  if (!hidden.empty()) {
-    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    // Held open without letting anyone delete it: the mark of a live run.
-    area->owner.reset(CreateFileW(Joined(hidden, kOwnerFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (area->owner) {
-      area->hiddenFolder = hidden;
-    } else {
-      RemoveDirectoryW(hidden.c_str());
-    }
-  }
+  HiddenFolder made = MakeHiddenFolder(nearFolder);
+  area->hiddenFolder = made.path;
+  area->owner = std::move(made.owner);
   areas_.push_back(std::move(area));
   return areas_.back()->hiddenFolder.empty() ? nullptr : areas_.back().get();
 }
@@ -353,7 +225,7 @@ bool KeptFiles::FolderNumber(Area& area, const std::wstring& folder, bool freeFo
     if (!IsSamePath(numbered[i], folder)) continue;
     // The same file kept twice in one run goes under a new number: the
     // earlier copy is the one that was there before the run.
-    if (freeFor && FileOrFolderExists(Joined(Joined(area.hiddenFolder, AreaFolderName(i)), name))) continue;
+    if (freeFor && FileOrFolderExists(JoinedPath(JoinedPath(area.hiddenFolder, AreaFolderName(i)), name))) continue;
     number = i;
     return true;
   }
@@ -376,15 +248,15 @@ std::wstring KeptFiles::NextKeptPath(const std::wstring& original, const std::ws
   const std::wstring name = path.substr(at + 1);
   size_t number = 0;
   if (folder.empty() || !FolderNumber(*area, folder, true, name, number)) return {};
-  const std::wstring numbered = Joined(area->hiddenFolder, AreaFolderName(number));
+  const std::wstring numbered = JoinedPath(area->hiddenFolder, AreaFolderName(number));
   CreateDirectoryW(numbered.c_str(), nullptr);
-  return Joined(numbered, name);
+  return JoinedPath(numbered, name);
 }
 
 bool KeptFiles::CopyToKept(const std::wstring& path, const std::wstring& kept, const std::wstring& nearFolder) {
   Area* area = AreaFor(nearFolder);
   if (!area) return false;
-  const std::wstring copying = Joined(area->hiddenFolder, kCopyingFile);
+  const std::wstring copying = JoinedPath(area->hiddenFolder, kCopyingFile);
   DeleteFileW(copying.c_str());
   if (!CopyFileW(path.c_str(), copying.c_str(), FALSE)) return false;
   if (MoveFileExW(copying.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
@@ -438,12 +310,12 @@ void KeptFiles::TakeAwayTree(const std::wstring& folder, const std::wstring& nea
   const std::wstring base = WithBackslashes(folder);
   WIN32_FIND_DATAW found;
   {
-    UniqueFind search(FindFirstFileW(Joined(base, L"*").c_str(), &found));
+    UniqueFind search(FindFirstFileW(JoinedPath(base, L"*").c_str(), &found));
     if (search) {
       do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
-        const std::wstring child = Joined(base, name);
+        const std::wstring child = JoinedPath(base, name);
         if (IsFolder(found.dwFileAttributes) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
           TakeAwayTree(child, nearFolder);
         } else {
@@ -524,9 +396,9 @@ void KeptFiles::ReleaseAreas(bool removeLeftFolders) {
     // start to settle.
     DeleteRunRecord(area->hiddenFolder);
     area->owner.reset();
-    DeleteFileW(Joined(area->hiddenFolder, kOwnerFile).c_str());
+    DeleteFileW(OwnerFilePath(area->hiddenFolder).c_str());
     for (size_t i = 0; i < area->record.areas.size(); ++i)
-      RemoveDirectoryW(Joined(area->hiddenFolder, AreaFolderName(i)).c_str());
+      RemoveDirectoryW(JoinedPath(area->hiddenFolder, AreaFolderName(i)).c_str());
     // What could not be put back stays; a later successful install removes
     // it with the folders of killed runs.
     if (!RemoveDirectoryW(area->hiddenFolder.c_str()) && removeLeftFolders) {

@@ -4,8 +4,7 @@
 // failed install can put everything back as it was.
 //
 // Kept copies go into a hidden folder beside the folder they came from
-// ("~<name>-<32 random hex digits>.kept" in its parent, for Administrators
-// and SYSTEM only), where a rename keeps them without copying a byte; only
+// (hidden_folder.h), where a rename keeps them without copying a byte; only
 // across volumes is a file copied. A file from the folder F goes to
 // "<hidden folder>\<n>\<its name>", where n is F's number in the run's
 // record, so that the rename itself tells where the file came from. The
@@ -96,24 +95,6 @@ class KeptFiles {
   // of Windows; a file moved aside by the caller that cannot be deleted
   // stays.
   void Discard();
-
-  // Removes the hidden folders without a record that ended runs left beside
-  // `nearFolder` (a record is settled by SettleInterruptedRuns instead).
-  static void RemoveFoldersOfKilledRuns(const std::wstring& nearFolder);
-
-  // A hidden folder of an ended run, claimed: its owner file is this run's
-  // now, so no other start settles it at the same time.
-  struct EndedRunFolder {
-    std::wstring path;
-    UniqueFile folder;  // held without delete sharing: it stays the folder that was checked
-    UniqueFile owner;
-  };
-  // The hidden folders beside `nearFolder` that ended runs left: plain
-  // folders (never a link) that only administrators can have made and can
-  // change (IsAdministratorsOnlyFolder), whose owner file no live run holds.
-  // Others are told to `log` and left alone.
-  static std::vector<EndedRunFolder> ClaimFoldersOfEndedRuns(const std::wstring& nearFolder,
-                                                             IRunLog& log = NoRunLog());
 
  private:
   struct Entry {
