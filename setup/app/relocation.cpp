@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "setup/app/run_log_switch.h"
+#include "setup/engine/product_places.h"
 #include "setup/engine/run_log_file.h"
 #include "setup/engine/recovery/kept_stash.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/engine/uninstall_steps.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/uninstaller_config.h"
@@ -89,7 +91,7 @@ UniqueFile WriteHeldCopy(const std::wstring& uninstaller, HANDLE folder, const s
   how.share = FILE_SHARE_READ;
   how.disposition = kNtFileCreate;
   how.options = kNtNonDirectoryFile;
-  UniqueFile written = OpenRelative(folder, L"unins000.exe", how);
+  UniqueFile written = OpenRelative(folder, kUninstallerFileName, how);
   FileIdentity identity, heldIdentity;
   bool complete = source && written && IdentityOf(written.get(), identity);
   std::string chunk(1 << 16, '\0');
@@ -210,7 +212,7 @@ DWORD RunFromTemporaryCopy(const std::wstring& uninstaller, const std::vector<st
   // long as it runs, and their closing deletes both.
   UniqueFile heldFolder = NewAdministratorsFolder(folder);
   if (!heldFolder) return LastErrorOr(ERROR_CANNOT_MAKE);
-  const std::wstring copy = folder + L"\\unins000.exe";
+  const std::wstring copy = UninstallerPathIn(folder);
   UniqueFile heldCopy = WriteHeldCopy(uninstaller, heldFolder.get(), copy);
   if (!heldCopy) return LastErrorOr(ERROR_WRITE_FAULT);
 

@@ -24,14 +24,3 @@
 int RunPostInstallSteps(IEngineHost& host, const InstallJob& job, const PackageConfig& package,
                         const std::string& installerImage, uint32_t payloadOffset, const InstallManifest& manifest,
                         KeptFiles& kept, InstallOutcome& outcome);
-
-// `Publisher` by theme.
-const wchar_t* PublisherForTheme(const std::wstring& theme);
-// The data folder that all users share: the user's application data when
-// "Orvell\ZanticGameCenter" exists there, else the common application data.
-struct DataFolder {
-  std::wstring base;      // the application-data folder
-  std::wstring relative;  // "Orvell\ZanticGameCenter"
-};
-DataFolder SharedDataFolderParts();
-std::wstring SharedDataFolder();

@@ -30,35 +30,3 @@ bool RunUninstall(IEngineHost& host, const std::wstring& uninstallerPath, KeptFi
 // left to the caller to discard once its own last step is done.
 bool RunUninstallFromCopy(IEngineHost& host, const std::wstring& installedUninstaller,
                           KeptFiles* removalRecord = nullptr);
-
-// What a user's uninstall removes, done again for one that was ended
-// half-way: the shortcuts, the installed files and folders, and the
-// registration (the uninstall entry and the product key), as the
-// configuration records them. Clean-up commands, the emulator and the
-// reports are not run again.
-void CompleteRemoval(const Json::Value& config, IRunLog& log);
-
-// The installation folder and the folders above it that its install made
-// (kCreatedParentsKey: only those on its own path), innermost first, each
-// removed only when it is empty (RemoveFoldersWhileEmpty). The last step of
-// a user's uninstall, once the record of the run, which lies beside the
-// installation folder, is gone.
-void RemoveEmptyInstallationFolders(const Json::Value& config, IRunLog& log);
-// Removes `folders`, each holding the one before it, in that order, each
-// only when it is empty and reached without a link on its way
-// (RemoveFolderIfEmpty); one that stays keeps those after it. Missing ones
-// are passed over.
-void RemoveFoldersWhileEmpty(const std::vector<std::wstring>& folders, IRunLog& log);
-
-// Deletes the recorded files (ending the programs that run or load a listed
-// .exe or .dll first), the uninstaller, the recorded folders with everything
-// below them, and the installation folder when it is left empty. Listed paths
-// outside the installation folder, or reached through a junction or link
-// below it, are left alone; so is everything when the folder is a root.
-// With `keep`, what is removed is taken away into it (see RunUninstall).
-// What cannot be removed is told to `log`, and the counts at the end.
-void RemoveInstalledFiles(const Json::Value& config, const std::wstring& installFolder, KeptFiles* keep = nullptr,
-                          IRunLog& log = NoRunLog());
-
-// The registry keys of the emulator that the product installs.
-extern const wchar_t kEmulatorUninstallKey[];

@@ -14,6 +14,7 @@
 #include "setup/engine/recovery/run_undo.h"
 #include "setup/engine/run_log_text.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/engine/uninstall_steps.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/files/file_state.h"

@@ -16,6 +16,8 @@
 #include "setup/package/payload_format.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/engine/emulator_removal.h"
+#include "setup/engine/uninstall_steps.h"
 #include "setup/package/uninstaller_config.h"
 #include "sys/text/base64.h"
 #include "sys/files/file_state.h"

@@ -17,6 +17,8 @@
 #include "setup/engine/install_worker.h"
 #include "setup/engine/post_install.h"
 #include "setup/engine/uninstall_sequence.h"
+#include "setup/engine/emulator_removal.h"
+#include "setup/engine/uninstall_steps.h"
 #include "sys/text/base64.h"
 #include "sys/security/desktop_user_process.h"
 #include "sys/json/json_text.h"
