@@ -40,7 +40,7 @@ std::wstring OwnPath() {
 
 BOOL CHZanticGameCenterApp::InitInstance() {
   AysncTask::InitAsyncSystem();
-  CoInitialize(nullptr);
+  apartment_.emplace();
   Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, background thread on
   Gdiplus::GdiplusStartup(&gdiplusToken_, &gdiplusInput, nullptr);
   InitXThread();
@@ -113,7 +113,7 @@ int CHZanticGameCenterApp::ExitInstance() {
     Gdiplus::GdiplusShutdown(gdiplusToken_);
     gdiplusToken_ = 0;
   }
-  CoUninitialize();
+  apartment_.reset();
   return 1;
 }
 

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "product/vistrel/ch_app.h"
+#include "sys/system/com_apartment.h"
 
 class IHubframe;
 
@@ -27,5 +30,6 @@ class CHZanticGameCenterApp : public CHApp {
   HANDLE instanceMutex_ = nullptr;
   IHubframe* gameCenter_ = nullptr;
   ULONG_PTR gdiplusToken_ = 0;
+  std::optional<ComApartment> apartment_;  // from InitInstance to ExitInstance, when it was entered
   int cefStarted_ = 0;
 };

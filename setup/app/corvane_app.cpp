@@ -3,13 +3,11 @@
 #include "setup/app/run_log_switch.h"
 #include "setup/window/installer_window.h"
 
-#include <objbase.h>
-
 CHCorvaneApp::CHCorvaneApp() = default;
 CHCorvaneApp::~CHCorvaneApp() = default;
 
 bool CHCorvaneApp::InitInstance() {
-  comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+  apartment_.emplace();
   window_ = std::make_unique<CLHubframe>(run_.ownPath, run_.config, run_.settings, run_.options.update,
                                          run_.options.folderArgument, run_.options.relocatedFrom, TheRunLog());
   if (run_.package) window_->SetPackageFile(run_.package->get());
@@ -29,8 +27,7 @@ bool CHCorvaneApp::InitInstance() {
 
 bool CHCorvaneApp::ExitInstance() {
   window_.reset();
-  if (comInitialized_) CoUninitialize();
-  comInitialized_ = false;
+  apartment_.reset();
   return true;
 }
 

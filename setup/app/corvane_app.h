@@ -3,8 +3,10 @@
 // InitInstance to ExitInstance.
 
 #include <memory>
+#include <optional>
 
 #include "setup/app/prepared_run.h"
+#include "sys/system/com_apartment.h"
 #include "ui/core/app.h"
 
 class CLHubframe;
@@ -22,6 +24,6 @@ class CHCorvaneApp : public CHApp {
 
  private:
   PreparedRun run_;
-  bool comInitialized_ = false;
+  std::optional<ComApartment> apartment_;  // the window thread's, from InitInstance to ExitInstance
   std::unique_ptr<CLHubframe> window_;
 };

@@ -1,13 +1,12 @@
 #include "setup/app/quiet_run.h"
 
-#include <objbase.h>
-
 #include "setup/engine/default_choices.h"
 #include "setup/engine/install_folder.h"
 #include "setup/engine/install_worker.h"
 #include "setup/engine/uninstall_sequence.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/engine/run_log_text.h"
+#include "sys/system/com_apartment.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ int Install(const PreparedRun& run, QuietHost& host) {
     host.Log().Step(L"installation folder " + Quoted(job.installFolder), FolderRefusalText(readiness));
     return ERROR_BAD_PATHNAME;
   }
-  host.report.operation = 1;
+  host.report.operation = kReportFreshInstall;
   InstallOutcome outcome;
   const int result = RunInstallWorker(host, job, outcome);
   if (result != 0) {
@@ -52,7 +51,7 @@ int Install(const PreparedRun& run, QuietHost& host) {
 int Uninstall(const PreparedRun& run, QuietHost& host, KeptFiles& removalRecord) {
   host.uninstallMode = true;
   host.emulator = host.gameData = EmulatorRemovalByDefault();
-  host.report.operation = 2;
+  host.report.operation = kReportUninstall;
   return RunUninstallFromCopy(host, run.options.relocatedFrom, &removalRecord) ? 0 : 1;
 }
 
@@ -68,9 +67,8 @@ int RunQuietly(const PreparedRun& run, KeptFiles& removalRecord) {
   // the window's thread, inside a single-threaded one: the shell's verbs it
   // uses (the taskbar's unpinning) may need one.
   if (run.settings.mode != 0) return Install(run, host);
-  const bool com = SUCCEEDED(CoInitialize(nullptr));
+  const ComApartment apartment;
   const int code = Uninstall(run, host, removalRecord);
   host.Log().Step(L"uninstall", code == 0 ? L"done" : L"failed");
-  if (com) CoUninitialize();
   return code;
 }

@@ -55,6 +55,7 @@ UniqueFile NewAdministratorsFolder(std::wstring& path) {
   UniqueFile folder;
   if (parent && ConvertStringSecurityDescriptorToSecurityDescriptorW(kProgramFolderSddl, SDDL_REVISION_1,
                                                                      &descriptor, nullptr)) {
+    const UniqueHlocal ownedDescriptor(descriptor);
     RelativeOpen how;
     how.access = DELETE | READ_CONTROL | FILE_TRAVERSE | FILE_ADD_FILE;
     how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -68,7 +69,6 @@ UniqueFile NewAdministratorsFolder(std::wstring& path) {
       folder = OpenRelative(parent.get(), path.substr(temporary.size()), how);
       if (!folder && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    LocalFree(descriptor);
   }
   // A folder that does not pass (its closing deletes it) ends the move with
   // ERROR_CANNOT_MAKE when the system names no other error.

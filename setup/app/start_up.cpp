@@ -16,8 +16,8 @@ std::vector<std::wstring> CommandLineElements() {
   int count = 0;
   LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!list) return elements;
+  const UniqueHlocal ownedList(list);
   for (int i = 0; i < count; ++i) elements.emplace_back(list[i]);
-  LocalFree(list);
   return elements;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/report.h"
 #include "setup/engine/run_log.h"
 #include "sys/base/lock.h"
 #include "sys/base/thread.h"
@@ -24,7 +25,7 @@ constexpr UINT OperationFailedMessage = 0x8402;
 
 // The fields that go into the statistics event report.
 struct ReportFields {
-  long operation = 1;   // 1 fresh install, 2 uninstall, 3 install over an earlier one
+  long operation = kReportFreshInstall;  // or kReportUninstall, kReportInstallOver
   long version = 0;
   long channel = 30001;
   long lValue = 1;

@@ -117,7 +117,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   std::vector<std::wstring> createdParents = madeAbove;
   if (!earlier.empty() && GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES) {
     CarryOverCreatedParents(earlier, job.installFolder, createdParents);
-    host.Report().operation = 3;
+    host.Report().operation = kReportInstallOver;
     log.Step(L"earlier installation", L"removing it as " + Quoted(earlier) + L" records it");
     const bool removed = RunUninstall(host, earlier, &kept);
     log.Step(L"earlier installation",

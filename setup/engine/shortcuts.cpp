@@ -12,6 +12,7 @@
 #include "sys/files/file_state.h"
 #include "sys/files/known_folders.h"
 #include "sys/files/shell_file_ops.h"
+#include "sys/system/com_apartment.h"
 #include "sys/system/os_version.h"
 #include "sys/system/shell_links.h"
 
@@ -48,9 +49,9 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
   const std::wstring folder = StartMenuFolder();
   if (folder.empty()) return;
   CreateFolderTree(folder);
-  // One initialisation for all links, undone at the end when it took; in
-  // the multithreaded apartment, which makes no window (see CreateShortcut).
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  // One apartment for all links: the multithreaded one, which makes no
+  // window (see CreateShortcut).
+  const ComApartment apartment(COINIT_MULTITHREADED);
   for (const ShortcutEntry& entry : package.desktop) {
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) continue;
@@ -59,7 +60,6 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
     ComPtr<IPersistFile> file;
     if (SUCCEEDED(link.As(&file))) file->Save(ShortcutPath(folder, entry.name).c_str(), TRUE);
   }
-  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 void UnpinTaskbarLinks(const PackageConfig& package) {

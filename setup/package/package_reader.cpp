@@ -179,11 +179,11 @@ uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
 
 namespace {
 
-int LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {
+InstallError LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {
   installer = InstallerArchive{};
   uint32_t size = 0, p = 0;
-  if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 1;
-  const int code = payload::LocatePayload(
+  if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return kBadPackage;
+  const InstallError code = payload::LocatePayload(
       size, p,
       [&file](uint64_t at, uint32_t& value) {
         char bytes[4];
@@ -192,23 +192,23 @@ int LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {
         return true;
       },
       installer.layout);
-  if (code != 0) return code;
+  if (code != kInstallOk) return code;
   if (!ResizeToHold(installer.stub, p) || !ResizeToHold(installer.config, installer.layout.configSize) ||
       !ReadAt(file.get(), 0, installer.stub.data(), p) ||
       !ReadAt(file.get(), installer.layout.ConfigOffset(), installer.config.data(), installer.layout.configSize)) {
-    return 2;
+    return kPackageReadFailed;
   }
   installer.file = std::move(file);
-  return 0;
+  return kInstallOk;
 }
 
 }  // namespace
 
-int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
+InstallError LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer) {
   return LocateInstallerArchive(OpenForReading(path, Hold::kContentsAndName), installer);
 }
 
-int LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer) {
+InstallError LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer) {
   // A handle of its own (its own file position), opened from the held one.
   return LocateInstallerArchive(UniqueFile(ReOpenFile(heldPackage, GENERIC_READ, FILE_SHARE_READ, 0)), installer);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/package/install_errors.h"
 #include "setup/package/package_config.h"
 #include "setup/package/payload_format.h"
 #include "sys/base/unique_handle.h"
@@ -53,12 +54,13 @@ struct InstallerArchive {
 
 // The archive locator on a file on disk: opens it, checks P against the
 // file size before reading anything else, reads the stub, the configuration
-// text and the two length fields (never the archive). Returns 0 or the
-// installation error code 1, 2, 3 or 5.
-int LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer);
+// text and the two length fields (never the archive). Returns kInstallOk or
+// the installation error: kBadPackage, kPackageReadFailed, kBadConfig or
+// kBadArchive.
+InstallError LoadInstallerArchive(const std::wstring& path, InstallerArchive& installer);
 // The same on a package file held open (OpenPackageHeld): read through a new
 // handle of that very file, never by its name again.
-int LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer);
+InstallError LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer);
 
 // The M archive bytes of a located installer.
 bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes);

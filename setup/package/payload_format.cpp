@@ -32,25 +32,25 @@ bool WritePayloadOffset(std::string& image, uint32_t payloadOffset) {
   return true;
 }
 
-int LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout) {
+InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout) {
   layout = PayloadLayout{};
   // Every subtraction below is made only after checking that it cannot wrap.
   const uint64_t size = fileSize;
   const uint64_t p = payloadOffset;
-  if (p == 0 || p > size) return 1;
-  if (size - p < 4) return 3;  // the length field itself would pass the end
+  if (p == 0 || p > size) return kBadPackage;
+  if (size - p < 4) return kBadConfig;  // the length field itself would pass the end
   uint32_t n = 0;
-  if (!readLe32(p, n)) return 2;
-  if (n > size - p - 4) return 3;
+  if (!readLe32(p, n)) return kPackageReadFailed;
+  if (n > size - p - 4) return kBadConfig;
   const uint64_t archiveField = p + 4 + n;
-  if (size - archiveField < 4) return 5;
+  if (size - archiveField < 4) return kBadArchive;
   uint32_t m = 0;
-  if (!readLe32(archiveField, m)) return 2;
-  if (m > size - archiveField - 4) return 5;
+  if (!readLe32(archiveField, m)) return kPackageReadFailed;
+  if (m > size - archiveField - 4) return kBadArchive;
   layout.payloadOffset = payloadOffset;
   layout.configSize = n;
   layout.archiveSize = m;
-  return 0;
+  return kInstallOk;
 }
 
 int LocateArchive(std::string_view image, uint32_t payloadOffset, ArchiveLocation& location) {

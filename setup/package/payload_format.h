@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "setup/package/install_errors.h"
 #include "setup/package/pe_image.h"
 
 namespace payload {
@@ -55,12 +56,13 @@ struct PayloadLayout {
 using Le32Reader = std::function<bool(uint64_t offset, uint32_t& value)>;
 
 // The archive locator over a file of `fileSize` bytes, reading only its two
-// length fields. Returns 0, or the installation error code: 1 for P = 0 or P
-// beyond the file (checked before anything is read), 2 when a length field
-// cannot be read, 3 for a configuration length that does not fit, 5 for an
-// archive length that does not fit. Length fields that would pass the end of
+// length fields. Returns kInstallOk, or the installation error: kBadPackage
+// for P = 0 or P beyond the file (checked before anything is read),
+// kPackageReadFailed when a length field cannot be read, kBadConfig for a
+// configuration length that does not fit, kBadArchive for an archive length
+// that does not fit. Length fields that would pass the end of
 // the file count as not fitting.
-int LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout);
+InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout);
 
 // Where the configuration and the archive lie in an installer image.
 struct ArchiveLocation {

@@ -18,7 +18,7 @@ CLHubframe::CLHubframe(const std::wstring& packagePath, const Json::Value& confi
   theme_ = settings.theme;
   update_ = update;
   if (!IsUninstallMode()) installFolder_ = InitialInstallFolder(folderArgument);
-  report_.operation = 1;
+  report_.operation = kReportFreshInstall;
   report_.version = 0;
   report_.lValue = 1;
   SetDefaultSkin(skin_.get());

@@ -30,11 +30,11 @@ void CLHubframe::StartWork() {
   progressTimer_ = UIObject::SetTimer(this, kProgressIntervalMs, this);
   if (!IsUninstallMode()) {
     // The install button has checked and created the folder.
-    report_.operation = 1;
+    report_.operation = kReportFreshInstall;
     if (!workerThread_.IsRunning()) workerThread_.Start([this](CHThread*) { InstallThreadRoutine(); });
     return;
   }
-  report_.operation = 2;
+  report_.operation = kReportUninstall;
   uninstallRunning_ = true;
   const bool removed = RunUninstallFromCopy(*this, installedUninstaller_);
   uninstallRunning_ = false;

@@ -11,6 +11,7 @@
 
 #include "sys/files/known_folders.h"
 #include "sys/files/shell_file_ops.h"
+#include "sys/system/com_apartment.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -52,14 +53,12 @@ std::wstring ShortcutPath(const std::wstring& folder, const std::wstring& name) 
 
 bool CreateShortcut(const std::wstring& target, const std::wstring& shortcutFile) {
   if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  // A thread already in another apartment can still use the link object; only
-  // a successful initialisation is undone. The multithreaded apartment has
-  // no hidden window: a thread that had none gets none, and a run without
-  // windows neither starts nor waits for the system's desktop process.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  bool saved = SaveShellLink(target, shortcutFile);
-  if (SUCCEEDED(com)) CoUninitialize();
-  return saved;
+  // A thread already in another apartment can still use the link object.
+  // The multithreaded apartment has no hidden window: a thread that had
+  // none gets none, and a run without windows neither starts nor waits for
+  // the system's desktop process.
+  const ComApartment apartment(COINIT_MULTITHREADED);
+  return SaveShellLink(target, shortcutFile);
 }
 
 bool CreateQuickLaunchShortcut(const std::wstring& name, const std::wstring& target) {

@@ -38,6 +38,7 @@
 #include "setup/package/install_paths.h"
 #include "sys/files/known_folders.h"
 #include "sys/files/shell_file_ops.h"
+#include "sys/system/com_apartment.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
     return kExtractFailed;
   }
   job.theme = settings.theme;
-  host.report.operation = 1;
+  host.report.operation = kReportFreshInstall;
   host.report.channel = settings.channel;
   InstallOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
@@ -151,7 +152,7 @@ int wmain(int argc, wchar_t** argv) {
   // As an uninstaller, it deletes the user's download folders through
   // itself started as the desktop user, as Corvane does.
   if (int code = 0; RunUserFolderRemoval(std::vector<std::wstring>(argv, argv + argc), code)) return code;
-  CoInitialize(nullptr);
+  const ComApartment apartment;
   ConsoleHost host;
   const std::wstring command = argc > 1 ? argv[1] : L"";
   for (int i = 2; i < argc; ++i) {
@@ -179,7 +180,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"uninstall") {
     SettleInterruptedRuns(ContainingFolder(GetModulePath()), ConfigurationOf(GetModulePath()));
     host.uninstallMode = true;
-    host.report.operation = 2;
+    host.report.operation = kReportUninstall;
     if (!RunUninstall(host, L"")) {
       PrintOut(L"uninstall failed\n");
       return 1;
@@ -187,7 +188,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"update" && argc >= 3) {
-    host.report.operation = 3;
+    host.report.operation = kReportInstallOver;
     return RunUninstall(host, argv[2]) ? 0 : 1;
   }
   PrintError(L"usage: engine-demo install <installer> <folder> | uninstall | update <uninstaller> | recover <folder> [<package>]\n");
