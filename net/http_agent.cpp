@@ -72,16 +72,9 @@ long ILite::Release() {
 
 // ---- construction
 
-CHttpAgent::CHttpAgent() {
-  WSADATA data;
-  winsockStarted_ = WSAStartup(MAKEWORD(2, 0), &data) == 0;
-  ApplyUserProxySettings();
-}
+CHttpAgent::CHttpAgent() { ApplyUserProxySettings(); }
 
-CHttpAgent::~CHttpAgent() {
-  Close();
-  if (winsockStarted_) WSACleanup();
-}
+CHttpAgent::~CHttpAgent() = default;
 
 void CHttpAgent::ApplyUserProxySettings() {
   std::string text;
@@ -128,12 +121,7 @@ bool CHttpAgent::UsesProxyForRequest() const { return proxyOn_ && !proxyHost_.em
 
 // ---- connection
 
-void CHttpAgent::Close() {
-  if (socket_ != INVALID_SOCKET) {
-    closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-  }
-}
+void CHttpAgent::Close() { socket_.reset(); }
 
 void CHttpAgent::ResetRequest() {
   Close();
@@ -207,7 +195,7 @@ bool LookUpHost(const std::string& host, ULONGLONG limitMs, in_addr& address) {
 }  // namespace
 
 bool CHttpAgent::Connect() {
-  if (socket_ == INVALID_SOCKET) return false;
+  if (!socket_) return false;
   const std::string& host = UsesProxyForRequest() ? proxyHost_ : targetHost_;
   std::uint16_t port = UsesProxyForRequest() ? proxyPort_ : targetPort_;
   if (host.empty()) {
@@ -232,11 +220,11 @@ bool CHttpAgent::Connect() {
   // Connecting without blocking lets the wait end with the request's time
   // instead of the system's own connect time-out.
   u_long nonBlocking = 1;
-  if (ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) {
+  if (ioctlsocket(socket_.get(), FIONBIO, &nonBlocking) != 0) {
     Close();
     return false;
   }
-  if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+  if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
       (WSAGetLastError() != WSAEWOULDBLOCK || !WaitFor(Wait::kConnected))) {
     Close();
     return false;
@@ -246,7 +234,7 @@ bool CHttpAgent::Connect() {
 }
 
 bool CHttpAgent::WaitFor(Wait what) {
-  if (socket_ == INVALID_SOCKET) return false;
+  if (!socket_) return false;
   // Each wait ends with the timeout or with the request's time, whichever
   // comes first.
   ULONGLONG now = NowMs();
@@ -262,14 +250,14 @@ bool CHttpAgent::WaitFor(Wait what) {
   FD_ZERO(&readSet);
   FD_ZERO(&writeSet);
   FD_ZERO(&failSet);
-  FD_SET(socket_, what == Wait::kReadable ? &readSet : &writeSet);
-  if (what == Wait::kConnected) FD_SET(socket_, &failSet);
+  FD_SET(socket_.get(), what == Wait::kReadable ? &readSet : &writeSet);
+  if (what == Wait::kConnected) FD_SET(socket_.get(), &failSet);
   if (select(0, &readSet, &writeSet, &failSet, &limit) <= 0) return false;
   if (what != Wait::kConnected) return true;
   int error = 0;
   int size = sizeof error;
-  return FD_ISSET(socket_, &writeSet) &&
-         getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
+  return FD_ISSET(socket_.get(), &writeSet) &&
+         getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
 }
 
 bool CHttpAgent::SendAll(const char* bytes, int length) {
@@ -279,7 +267,7 @@ bool CHttpAgent::SendAll(const char* bytes, int length) {
   int sent = 0;
   do {
     if (!WaitFor(Wait::kWritable)) return false;
-    int count = send(socket_, bytes + sent, length - sent, 0);
+    int count = send(socket_.get(), bytes + sent, length - sent, 0);
     if (count == SOCKET_ERROR) {
       if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
       return false;
@@ -291,7 +279,7 @@ bool CHttpAgent::SendAll(const char* bytes, int length) {
 
 int CHttpAgent::ReceiveOnce(char* buffer, int size) {
   if (!WaitFor(Wait::kReadable)) return -1;
-  int count = recv(socket_, buffer, size, 0);
+  int count = recv(socket_.get(), buffer, size, 0);
   return count < 0 ? -1 : count;
 }
 
@@ -316,8 +304,8 @@ bool CHttpAgent::OpenRequest(const char* host, std::uint16_t port, const char* m
   } else {
     requestLine_ = std::string(method) + " " + path + " " + version;
   }
-  socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  return socket_ != INVALID_SOCKET;
+  socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  return socket_.valid();
 }
 
 bool CHttpAgent::AddRequestHeader(const wchar_t* name, const wchar_t* value) {
@@ -380,7 +368,7 @@ bool CHttpAgent::SendRawRequest(const char* host, std::uint16_t port, const char
     }
     text.swap(rewritten);
   }
-  socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (!Connect()) return false;
   return SendAll(text.data(), static_cast<int>(text.size()));
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/http_head.h"
+#include "net/socket_owner.h"
 
 // Reference counting of the objects handed across module boundaries.
 class ILite {
@@ -181,10 +182,10 @@ class CHttpAgent : public IHttpAgent {
   bool ReceivePieces(const wchar_t* filePath, ProgressCallback callback, void* userValue);
   void ApplyUserProxySettings();
 
-  bool winsockStarted_ = false;
+  WinsockSession winsock_;  // before socket_: the socket is closed first
   bool connected_ = false;
   std::uint16_t targetPort_ = 0;
-  SOCKET socket_ = INVALID_SOCKET;
+  UniqueSocket socket_;
   int timeoutSeconds_ = 30;
   int exchangeSeconds_ = kDefaultExchangeSeconds;
   ULONGLONG deadline_ = 0;  // GetTickCount64 value at which the request gives up
