@@ -170,13 +170,6 @@ bool IsIntactRunningProgram(HANDLE file) {
   return good;
 }
 
-uint32_t ReadPayloadOffsetFromFile(const std::wstring& path) {
-  UniqueFile file = OpenForReading(path);
-  uint32_t size = 0, p = 0;
-  if (!file || !FileSize32(file.get(), size) || !ReadPayloadOffset(file.get(), size, p)) return 0;
-  return p;
-}
-
 namespace {
 
 InstallError LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {
@@ -211,11 +204,6 @@ InstallError LoadInstallerArchive(const std::wstring& path, InstallerArchive& in
 InstallError LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer) {
   // A handle of its own (its own file position), opened from the held one.
   return LocateInstallerArchive(UniqueFile(ReOpenFile(heldPackage, GENERIC_READ, FILE_SHARE_READ, 0)), installer);
-}
-
-bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes) {
-  return ResizeToHold(bytes, installer.layout.archiveSize) &&
-         ReadAt(installer.file.get(), installer.layout.ArchiveOffset(), bytes.data(), installer.layout.archiveSize);
 }
 
 bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset) {

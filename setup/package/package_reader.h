@@ -39,9 +39,6 @@ bool ReadPackage(HANDLE file, PackageSettings& settings, Json::Value& config);
 // false when the file cannot be read or P or N are out of range.
 bool ReadPackageConfigText(const std::wstring& path, std::string& text);
 
-// P of a file on disk, 0 when the file or its slot cannot be read.
-uint32_t ReadPayloadOffsetFromFile(const std::wstring& path);
-
 // An installer whose archive is read in place. The file stays open for as
 // long as the object lives, shared for reading only: nobody can change,
 // replace or rename it between the checks and the end of the extraction.
@@ -61,9 +58,6 @@ InstallError LoadInstallerArchive(const std::wstring& path, InstallerArchive& in
 // The same on a package file held open (OpenPackageHeld): read through a new
 // handle of that very file, never by its name again.
 InstallError LoadInstallerArchive(HANDLE heldPackage, InstallerArchive& installer);
-
-// The M archive bytes of a located installer.
-bool ReadArchiveBytes(const InstallerArchive& installer, std::string& bytes);
 
 // Writes P into the slot of a written file once more (opened without sharing).
 bool RewritePayloadOffsetSlot(const std::wstring& path, uint32_t payloadOffset);

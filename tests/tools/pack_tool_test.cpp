@@ -8,6 +8,7 @@
 #include "sys/json/json_text.h"
 #include "setup/package/payload_format.h"
 #include "tests/common/test_support.h"
+#include "tests/setup/package/package_files.h"
 
 namespace {
 

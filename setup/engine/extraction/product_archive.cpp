@@ -34,17 +34,6 @@ bool ProductArchive::Open(HANDLE file, uint64_t offset, uint64_t size) {
   return true;
 }
 
-bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest) {
-  KeptFiles kept(log_);
-  const bool ok = Extract(folder, manifest, kept);
-  if (ok) {
-    kept.Discard();
-  } else {
-    kept.RollBack();
-  }
-  return ok;
-}
-
 bool ProductArchive::Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept) {
   if (!zip_) return empty_;
   // What the entries will make is noted before the first is written, so

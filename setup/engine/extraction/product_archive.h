@@ -50,9 +50,6 @@ class ProductArchive {
   // all of it back (KeptFiles::RollBack) or discards the kept files once the
   // whole install has failed or succeeded.
   bool Extract(const std::wstring& folder, InstallManifest& manifest, KeptFiles& kept);
-  // The same on its own: taken back whole on failure, the files written over
-  // deleted on success.
-  bool Extract(const std::wstring& folder, InstallManifest& manifest);
 
   // The names of the entries, in archive order, once Open has checked them
   // (a directory entry's ending in a backslash); handed over once (the

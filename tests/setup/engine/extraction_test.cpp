@@ -46,7 +46,17 @@ struct Extraction {
     UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ProductArchive archive;
     opened = archive.Open(handle.get(), kHead.size(), zip.size());
-    return opened && archive.Extract(folder, manifest);
+    if (!opened) return false;
+    // As the install worker does: taken back whole on failure, the files
+    // written over deleted on success.
+    KeptFiles kept;
+    const bool extracted = archive.Extract(folder, manifest, kept);
+    if (extracted) {
+      kept.Discard();
+    } else {
+      kept.RollBack();
+    }
+    return extracted;
   }
   bool opened = false;
   std::wstring At(const std::wstring& name) const { return folder + L"\\" + name; }

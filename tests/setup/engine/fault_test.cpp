@@ -26,6 +26,7 @@
 #include "tests/common/test_support.h"
 #include "tests/net/loopback_servers.h"
 #include "tests/setup/engine/engine_fixtures.h"
+#include "tests/setup/package/package_files.h"
 
 using namespace engine_testing;
 using testing_support::Quote;

@@ -29,6 +29,7 @@
 #include "sys/system/shell_links.h"
 #include "tests/common/test_support.h"
 #include "tests/setup/engine/engine_fixtures.h"
+#include "tests/setup/package/package_files.h"
 #include "setup/package/uninstaller_config.h"
 #include "setup/package/package_reader.h"
 #include "setup/package/payload_format.h"
