@@ -2,25 +2,12 @@
 
 #include <windows.h>
 
-#include <json/value.h>
-
-#include "setup/app/command_line.h"
 #include "setup/app/run_log_switch.h"
-#include "setup/package/package_reader.h"
-#include "sys/files/known_folders.h"
 
 namespace {
 
 // "Zantic 游戏模拟器 安装程序", as the program's version resource describes it.
 const wchar_t kCaption[] = L"Zantic \x6E38\x620F\x6A21\x62DF\x5668 \x5B89\x88C5\x7A0B\x5E8F";
-
-bool QuietRun(const std::vector<std::wstring>& elements) {
-  if (ParseCommandLine(elements).quiet) return true;
-  PackageSettings settings;
-  Json::Value config;
-  ReadPackage(GetModulePath(), settings, config);
-  return settings.quiet;
-}
 
 }  // namespace
 
@@ -47,8 +34,7 @@ const wchar_t* HelpText() {
          L"1223\t用户拒绝了管理员权限";
 }
 
-int ShowHelp(const std::vector<std::wstring>& elements) {
-  const bool quiet = QuietRun(elements);
+int ShowHelp(bool quiet) {
   TheRunLog().Step(L"help", quiet ? L"not shown in a quiet run" : L"shown");
   if (!quiet) MessageBoxW(nullptr, HelpText(), kCaption, MB_OK | MB_ICONINFORMATION);
   return 0;

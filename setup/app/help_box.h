@@ -2,13 +2,10 @@
 // "/?" and "/help": a message box that lists the switches and the exit
 // codes, for the people who deploy the product with scripts.
 
-#include <string>
-#include <vector>
-
 // The text of the box.
 const wchar_t* HelpText();
 
 // Shows the box and waits for it to be closed, unless the run is quiet ("/q"
-// among the command line's elements, or a package that asks for quiet); the
-// program's exit code (0).
-int ShowHelp(const std::vector<std::wstring>& elements);
+// on the command line, or a package that asks for quiet); the program's exit
+// code (0).
+int ShowHelp(bool quiet);

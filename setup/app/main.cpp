@@ -4,7 +4,6 @@
 
 #include "setup/app/command_line.h"
 #include "setup/app/corvane_app.h"
-#include "setup/app/help_box.h"
 #include "setup/app/prepared_run.h"
 #include "setup/app/quiet_run.h"
 #include "setup/app/relocation.h"
@@ -24,16 +23,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   // Started by the elevated uninstaller, as the desktop user, to delete the
   // user's download folders: no package, no window, no log of its own.
   if (int code = 0; RunUserFolderRemoval(elements, code)) return code;
-  OpenRunLog(elements);
-  if (ParseCommandLine(elements).help) return LoggedExitCode(ShowHelp(elements));
-  PreparedRun run = PrepareRun(elements);
+  const CommandLineOptions options = ParseCommandLine(elements);
+  OpenRunLog(options.logFile, elements);
+  PreparedRun run = PrepareRun(elements, options);
   if (run.quiet) {
     // A quiet uninstall's record stays until the installed uninstaller's
     // file, which the waiting first instance runs from, is out of the
     // installation folder too.
     KeptFiles removalRecord(TheRunLog());
     const int code = RunQuietly(run, removalRecord);
-    HandOverToFirstInstance(run.options, run.config, static_cast<DWORD>(code), run.settings.mode == 0 && code == 0,
+    HandOverToFirstInstance(run.options, run.config, static_cast<DWORD>(code), run.settings.mode == PackageMode::kUninstaller && code == 0,
                             removalRecord);
     return LoggedExitCode(code);
   }

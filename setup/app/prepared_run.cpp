@@ -1,5 +1,6 @@
 #include "setup/app/prepared_run.h"
 
+#include "setup/app/help_box.h"
 #include "setup/app/relocation.h"
 #include "setup/app/run_log_switch.h"
 #include "setup/app/start_up.h"
@@ -23,17 +24,6 @@ namespace {
   EndRun(0);
 }
 
-// Whether the run is quiet: "/q" among the arguments, or a package that
-// asks for a quiet run. Read early only for that; the package is read
-// again, and checked, after the relaunch.
-bool QuietRunAsked(bool quietSwitch, HANDLE package) {
-  if (quietSwitch) return true;
-  PackageSettings settings;
-  Json::Value config;
-  ReadPackage(package, settings, config);
-  return settings.quiet;
-}
-
 // The elevated instance reads its package from the file the user started,
 // which lies where the user's programs can write. This instance holds that
 // file from its start, shared for reading only, so that nobody writes,
@@ -44,12 +34,10 @@ bool QuietRunAsked(bool quietSwitch, HANDLE package) {
 // work is over and how it went, otherwise with 0. A relaunch that cannot
 // start ends with the system's error code (1223 when the elevation prompt
 // was declined), never with the success code.
-[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, bool quietSwitch,
+[[noreturn]] void RelaunchElevatedAndEnd(const std::wstring& program, HANDLE held, bool quiet,
                                          const std::vector<std::wstring>& arguments) {
-  const UniqueFile held = OpenPackageHeld(program);
-  const bool quiet = QuietRunAsked(quietSwitch, held.get());
   FileIdentity origin;
-  if (!held || !IdentityOf(held.get(), origin)) EndAfterFailedPackageCheck(quiet);
+  if (held == INVALID_HANDLE_VALUE || !IdentityOf(held, origin)) EndAfterFailedPackageCheck(quiet);
   const std::wstring parameters = OriginParameters(origin) + RelaunchParameters(ArgumentsHandingOnRunLog(arguments));
   DWORD exitCode = 0;
   // An interactive run's log is the elevated instance's from its start: this
@@ -62,35 +50,42 @@ bool QuietRunAsked(bool quietSwitch, HANDLE package) {
   EndRun(quiet ? exitCode : 0);
 }
 
-// Reads the program's own package, through a handle of its own file
-// opened by the program's path and shared for reading only. An installer
-// (any mode but 0) keeps that handle until it ends, after checking that the
-// file is the program that runs and that a signature it carries still
-// matches it: the archive it installs later comes through the same handle.
-// An elevated instance started by an unelevated one must hold the very file
-// that instance held ("/origin"): the command line alone proves nothing,
-// since the user's programs may start an elevated instance with any
-// arguments, but no other file can have the identity of the file this
+// The program's own package, read once, through a handle of its own file
+// opened by the program's path and shared for reading only (OpenPackageHeld;
+// `held`, invalid when the file cannot be held so), or else by its path.
+// False when it cannot be read; the settings are read as far as they go
+// either way, so that a package that asks for quiet fails quietly too.
+bool ReadOwnPackage(PreparedRun& run, const UniqueFile& held) {
+  return held ? ReadPackage(held.get(), run.settings, run.config) : ReadPackage(run.ownPath, run.settings, run.config);
+}
+
+// Checks the package read. An installer keeps the held handle until it
+// ends, once the file is the program that runs and a signature it carries
+// still matches it: the archive it installs later comes through the same
+// handle. An elevated instance started by an unelevated one must hold the
+// very file that instance held ("/origin"): the command line alone proves
+// nothing, since the user's programs may start an elevated instance with
+// any arguments, but no other file can have the identity of the file this
 // process was started from while this hold lasts, and nobody can write into
 // that file while it is held or runs. An uninstaller's temporary copy
 // cannot be held so (it runs from a file whose deletion is pending), and it
-// installs nothing: it reads by path.
-bool ReadOwnPackage(PreparedRun& run) {
-  auto held = std::make_shared<UniqueFile>(OpenPackageHeld(run.ownPath));
+// installs nothing: it was read by path.
+// The hold ends here for all but an installer: the uninstaller's file must
+// be free to be moved out of its folder.
+bool CheckOwnPackage(PreparedRun& run, std::shared_ptr<UniqueFile> held) {
   FileIdentity identity;
   if (*held) {
-    // Read first, so that a package that asks for quiet fails quietly too.
-    if (!ReadPackage(held->get(), run.settings, run.config) || !IsIntactRunningProgram(held->get()) ||
+    if (!IsIntactRunningProgram(held->get()) ||
         (run.options.hasOrigin && (!IdentityOf(held->get(), identity) || !(identity == run.options.origin)))) {
       return false;
     }
-    if (run.settings.mode != 0) run.package = std::move(held);
+    if (run.settings.mode == PackageMode::kInstaller) run.package = std::move(held);
     return true;
   }
-  if (!ReadPackage(run.ownPath, run.settings, run.config) || run.options.hasOrigin) return false;
+  if (run.options.hasOrigin) return false;
   // An installer whose file another program holds open for writing is not
   // trusted to stay what it was.
-  return run.settings.mode == 0;
+  return run.settings.mode == PackageMode::kUninstaller;
 }
 
 // Runs that were ended half-way (killed, a power cut) are settled before
@@ -117,22 +112,25 @@ void SettleInterruptedRunsAtStart(const PreparedRun& run) {
 
 }  // namespace
 
-PreparedRun PrepareRun(const std::vector<std::wstring>& elements) {
+PreparedRun PrepareRun(const std::vector<std::wstring>& elements, const CommandLineOptions& options) {
   PreparedRun run;
   run.ownPath = GetModulePath();
-  run.options = ParseCommandLine(elements);
-  const std::vector<std::wstring> arguments(elements.begin() + run.options.firstUserElement, elements.end());
+  run.options = options;
+  const std::vector<std::wstring> arguments(elements.begin() + options.firstUserElement, elements.end());
 
-  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, run.options.quiet, arguments);
+  auto held = std::make_shared<UniqueFile>(OpenPackageHeld(run.ownPath));
+  const bool packageRead = ReadOwnPackage(run, *held);
+  run.quiet = options.quiet || run.settings.quiet;
+  if (options.help) EndRun(static_cast<UINT>(ShowHelp(run.quiet)));
+  if (NeedsElevatedRelaunch()) RelaunchElevatedAndEnd(run.ownPath, held->get(), run.quiet, arguments);
 
-  const bool packageRead = ReadOwnPackage(run);
-  LogPackageCheck(packageRead, run.settings.mode);
-  if (!packageRead) EndAfterFailedPackageCheck(run.settings.quiet);
-  run.quiet = run.options.quiet || run.settings.quiet;
+  const bool packageChecked = packageRead && CheckOwnPackage(run, std::move(held));
+  LogPackageCheck(packageChecked, run.settings.mode);
+  if (!packageChecked) EndAfterFailedPackageCheck(run.settings.quiet);
 
   // Windows keeps the file of a running program: the installed uninstaller
   // runs from a temporary copy to remove its own file and folder.
-  if (run.settings.mode == 0 && run.options.relocatedFrom.empty())
+  if (run.settings.mode == PackageMode::kUninstaller && run.options.relocatedFrom.empty())
     EndRun(RunFromTemporaryCopy(run.ownPath, ArgumentsHandingOnRunLog(arguments), run.quiet));
   SettleInterruptedRunsAtStart(run);
   return run;

@@ -26,8 +26,11 @@ struct PreparedRun {
 };
 
 // Runs the steps in that order on the program's command line split into
-// `elements` (the program path first). Ends the process where a step says so: after
-// a relaunch (elevated, or the uninstaller from its temporary copy), with the
+// `elements` (the program path first) and parsed once into `options`: the
+// package read once, the help box ("/?", "/help"), the elevated relaunch,
+// the package's check, the uninstaller's move and the settling of ended
+// runs. Ends the process where a step says so: after the help box; after a
+// relaunch (elevated, or the uninstaller from its temporary copy), with the
 // started instance's exit code when the run is quiet; and after a package
 // that fails its check, with its message unless the package asks for quiet.
-PreparedRun PrepareRun(const std::vector<std::wstring>& elements);
+PreparedRun PrepareRun(const std::vector<std::wstring>& elements, const CommandLineOptions& options);

@@ -60,13 +60,13 @@ int Uninstall(const PreparedRun& run, QuietHost& host, KeptFiles& removalRecord)
 int RunQuietly(const PreparedRun& run, KeptFiles& removalRecord) {
   QuietHost host;
   host.log = &TheRunLog();
-  host.Log().Step(L"quiet run", run.settings.mode != 0 ? L"install" : L"uninstall");
+  host.Log().Step(L"quiet run", run.settings.mode == PackageMode::kInstaller ? L"install" : L"uninstall");
   host.report.channel = run.settings.channel;
   // The install runs as on the window's worker thread, outside any COM
   // apartment (the steps that need one make their own); the uninstall as on
   // the window's thread, inside a single-threaded one: the shell's verbs it
   // uses (the taskbar's unpinning) may need one.
-  if (run.settings.mode != 0) return Install(run, host);
+  if (run.settings.mode == PackageMode::kInstaller) return Install(run, host);
   const ComApartment apartment;
   const int code = Uninstall(run, host, removalRecord);
   host.Log().Step(L"uninstall", code == 0 ? L"done" : L"failed");

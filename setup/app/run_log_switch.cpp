@@ -15,8 +15,7 @@ RunLogFile& TheRunLog() {
   return log;
 }
 
-void OpenRunLog(const std::vector<std::wstring>& elements) {
-  const std::wstring file = ParseCommandLine(elements).logFile;
+void OpenRunLog(const std::wstring& file, const std::vector<std::wstring>& elements) {
   if (file.empty() || !TheRunLog().Open(file)) return;
   const std::wstring program = GetModulePath();
   uint32_t most = 0, least = 0;
@@ -53,9 +52,9 @@ void LogInstanceStarted(bool started, bool waited) {
 }
 
 
-void LogPackageCheck(bool passed, int mode) {
+void LogPackageCheck(bool passed, PackageMode mode) {
   TheRunLog().Step(L"package check", !passed    ? std::wstring(L"failed: ") + kPackageCheckFailedMessage
-                                     : mode == 0 ? L"passed: an uninstaller"
+                                     : mode == PackageMode::kUninstaller ? L"passed: an uninstaller"
                                                  : L"passed: an installer");
 }
 

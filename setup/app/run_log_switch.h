@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "setup/engine/run_log_file.h"
+#include "setup/package/package_config.h"
 
 // The log of this process.
 RunLogFile& TheRunLog();
 
-// Opens the log that "/log" names in the command line's elements (the
-// program path first) and writes the first line: the program's version and
-// its arguments.
-void OpenRunLog(const std::vector<std::wstring>& elements);
+// Opens the log that "/log" names (`file`, from the parsed command line) and
+// writes the first line: the program's version and the arguments among the
+// command line's `elements` (the program path first).
+void OpenRunLog(const std::wstring& file, const std::vector<std::wstring>& elements);
 
 // The arguments for a new instance with the log's file written as the full
 // path this one writes to: the new instance may start in another folder.
@@ -33,7 +34,7 @@ void LogStartOfInstance(const wchar_t* verb, const std::wstring& program, bool w
 void LogInstanceStarted(bool started, bool waited);
 
 // The result of the package check at start.
-void LogPackageCheck(bool passed, int mode);
+void LogPackageCheck(bool passed, PackageMode mode);
 
 // Writes the exit code and returns it, or ends the process with it.
 int LoggedExitCode(int code);

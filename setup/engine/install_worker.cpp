@@ -81,6 +81,8 @@ std::wstring RegisteredUninstaller() {
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
   IRunLog& log = host.Log();
   log.Step(L"installation folder", Quoted(job.installFolder));
+  // The configuration as the steps use it, read once before anything else.
+  const PackageConfig package = ReadPackageConfig(job.config);
   // Every way out of here ends with a report.
   WarmUpReports();
   host.SetProgressTarget(50);
@@ -140,7 +142,7 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
     log.Step(L"unpack", DecimalText(manifest.Files().size()) + L" files written");
     PassRunPoint(RunPoint::kUnpacked);
     SetProgressMilestone(host, 70, 85);
-    code = RunPostInstallSteps(host, job, ReadPackageConfig(job.config), installer.stub,
+    code = RunPostInstallSteps(host, job, package, installer.stub,
                                installer.layout.payloadOffset, manifest, kept, outcome);
   } else {
     log.Step(L"unpack", L"failed at entry " + Quoted(archive.FailedEntry()) + L"; what it wrote is taken back");

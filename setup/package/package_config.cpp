@@ -18,7 +18,7 @@ PackageSettings ReadPackageSettings(const Json::Value& config) {
   PackageSettings s;
   if (config.isObject()) {
     if (IsIntegerValue(config["mode"])) {
-      s.mode = config["mode"].asInt();
+      s.mode = config["mode"].asInt() == 0 ? PackageMode::kUninstaller : PackageMode::kInstaller;
       s.hasMode = true;
     }
     if (IsIntegerValue(config["channel"])) s.channel = config["channel"].asInt();

@@ -9,9 +9,12 @@
 constexpr int kDefaultChannel = 30001;
 constexpr wchar_t kDefaultTheme[] = L"default";
 
+// What a package is: "mode" 0 is an uninstaller, any other an installer.
+enum class PackageMode { kUninstaller, kInstaller };
+
 // What the start-up reads from a configuration.
 struct PackageSettings {
-  int mode = 1;             // 0 = uninstaller, anything else = installer
+  PackageMode mode = PackageMode::kInstaller;
   int channel = kDefaultChannel;
   std::wstring theme;       // "default" when absent or empty
   bool quiet = false;

@@ -58,7 +58,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   LRESULT OnChildNotify(UIObject* sender, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- IEngineHost ---
-  bool IsUninstallMode() const override { return mode_ == 0; }
+  bool IsUninstallMode() const override { return mode_ == PackageMode::kUninstaller; }
   bool DesktopShortcutsChosen() const override;
   bool QuickLaunchChosen() const override;
   bool UninstallEmulatorChosen() const override;
@@ -123,7 +123,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   std::vector<std::wstring> foldersMadeAbove_;  // made by the install starts of this run, deepest first
   std::wstring packagePath_;
   void* packageFile_ = nullptr;
-  int mode_ = 1;
+  PackageMode mode_ = PackageMode::kInstaller;
   std::unique_ptr<UIResource> skin_;
   CXEdit* pathEdit_ = nullptr;
   UIButton* quickInstallButton_ = nullptr;

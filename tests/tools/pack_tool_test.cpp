@@ -58,7 +58,7 @@ TEST_F(PackTool, PacksAFolderIntoAnInstallerThatTheProgramReads) {
   PackageSettings settings;
   Json::Value config;
   ASSERT_TRUE(ReadPackage(out, settings, config));
-  EXPECT_EQ(settings.mode, 1);
+  EXPECT_EQ(settings.mode, PackageMode::kInstaller);
   EXPECT_EQ(settings.theme, L"kestrel");
   InstallerArchive installer;
   ASSERT_EQ(LoadInstallerArchive(out, installer), 0);

@@ -35,7 +35,7 @@ struct ReaderCase {
   const char* what;
   std::string file;
   bool ok;
-  int mode;
+  PackageMode mode;
   int channel;
   const wchar_t* theme;
   bool quiet;
@@ -46,24 +46,25 @@ TEST(PackageReader, ReadsSettingsWithTheirDefaults) {
       u8"{\"channel\":30001,\"lastrun\":\"ZanticGC.exe\",\"mode\":1,\"shortcut\":{\"desktop\":[{\"file\":"
       u8"\"ZanticGC.exe\",\"name\":\"Zantic 游戏模拟器\"}],\"taskbar\":[{\"file\":\"ZanticGC.exe\",\"name\":"
       u8"\"Zantic 游戏模拟器\"}]},\"theme\":\"default\"}\n";
+  const PackageMode installer = PackageMode::kInstaller, uninstaller = PackageMode::kUninstaller;
   const ReaderCase cases[] = {
-      {"shipped installer", payload::BuildInstallerImage(MakeStub(), shipped, "PK"), true, 1, 30001, L"default",
+      {"shipped installer", payload::BuildInstallerImage(MakeStub(), shipped, "PK"), true, installer, 30001, L"default",
        false},
-      {"defaults", ConfigOnlyFile("{\"mode\":2}"), true, 2, 30001, L"default", false},
-      {"uninstaller copy", ConfigOnlyFile("{\"channel\":7,\"mode\":0}\n"), true, 0, 7, L"default", false},
-      {"empty theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"\"}"), true, 1, 30001, L"default", false},
-      {"partner theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"kestrel\",\"quiet\":true}"), true, 1, 30001,
+      {"defaults", ConfigOnlyFile("{\"mode\":2}"), true, installer, 30001, L"default", false},
+      {"uninstaller copy", ConfigOnlyFile("{\"channel\":7,\"mode\":0}\n"), true, uninstaller, 7, L"default", false},
+      {"empty theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"\"}"), true, installer, 30001, L"default", false},
+      {"partner theme", ConfigOnlyFile("{\"mode\":1,\"theme\":\"kestrel\",\"quiet\":true}"), true, installer, 30001,
        L"kestrel", true},
-      {"signature after the payload", ConfigOnlyFile("{\"mode\":1}") + std::string(300, '\x11'), true, 1, 30001,
+      {"signature after the payload", ConfigOnlyFile("{\"mode\":1}") + std::string(300, '\x11'), true, installer, 30001,
        L"default", false},
-      {"no mode", ConfigOnlyFile("{\"channel\":5}"), false, 1, 5, L"default", false},
-      {"no mode but quiet", ConfigOnlyFile("{\"quiet\":true}"), false, 1, 30001, L"default", true},
-      {"mode of the wrong type", ConfigOnlyFile("{\"mode\":\"1\"}"), false, 1, 30001, L"default", false},
-      {"not JSON", ConfigOnlyFile("mode=1"), false, 1, 30001, L"default", false},
-      {"JSON but not an object", ConfigOnlyFile("[{\"mode\":1}]"), false, 1, 30001, L"default", false},
-      {"text after the JSON value", ConfigOnlyFile("{\"mode\":1} x"), false, 1, 30001, L"default", false},
-      {"no payload (P = 0)", MakeStub(), false, 1, 30001, L"default", false},
-      {"not even a DOS header", "MZ", false, 1, 30001, L"default", false},
+      {"no mode", ConfigOnlyFile("{\"channel\":5}"), false, installer, 5, L"default", false},
+      {"no mode but quiet", ConfigOnlyFile("{\"quiet\":true}"), false, installer, 30001, L"default", true},
+      {"mode of the wrong type", ConfigOnlyFile("{\"mode\":\"1\"}"), false, installer, 30001, L"default", false},
+      {"not JSON", ConfigOnlyFile("mode=1"), false, installer, 30001, L"default", false},
+      {"JSON but not an object", ConfigOnlyFile("[{\"mode\":1}]"), false, installer, 30001, L"default", false},
+      {"text after the JSON value", ConfigOnlyFile("{\"mode\":1} x"), false, installer, 30001, L"default", false},
+      {"no payload (P = 0)", MakeStub(), false, installer, 30001, L"default", false},
+      {"not even a DOS header", "MZ", false, installer, 30001, L"default", false},
   };
   TempFolder folder;
   for (const ReaderCase& c : cases) {
@@ -311,7 +312,7 @@ TEST(UninstallerImage, SlotIsRewrittenOnDisk) {
   PackageSettings settings;
   Json::Value config;
   EXPECT_TRUE(ReadPackage(path, settings, config));
-  EXPECT_EQ(settings.mode, 0);
+  EXPECT_EQ(settings.mode, PackageMode::kUninstaller);
   EXPECT_FALSE(RewritePayloadOffsetSlot(folder.Join(L"missing.exe"), 1));
 }
 
