@@ -40,12 +40,7 @@ int Install(const PreparedRun& run, QuietHost& host) {
   }
   host.report.operation = kReportFreshInstall;
   InstallOutcome outcome;
-  const int result = RunInstallWorker(host, job, outcome);
-  if (result != 0) {
-    ReportInstallFailure(host, result);
-    SignalInstallFailure(host);
-  }
-  return result;
+  return RunInstall(host, job, outcome);
 }
 
 int Uninstall(const PreparedRun& run, QuietHost& host, KeptFiles& removalRecord) {

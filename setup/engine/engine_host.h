@@ -65,6 +65,9 @@ class IEngineHost {
   // Posts OperationDoneMessage or OperationFailedMessage to the window.
   virtual void PostOperationDone() = 0;
   virtual void PostOperationFailed() = 0;
+  // A failed install's code, before OperationFailedMessage: the window shows
+  // its message; a host without one does nothing.
+  virtual void TellInstallFailure(int /*code*/) {}
 
   // The log of the run ("/log"); one that writes nothing unless the host
   // has one.

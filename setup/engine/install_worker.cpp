@@ -160,13 +160,14 @@ int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& o
   return code;
 }
 
-void ReportInstallFailure(IEngineHost& host, int code) {
+int RunInstall(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome) {
+  const int code = RunInstallWorker(host, job, outcome);
+  if (code == kInstallOk) return code;
   const ReportFields& report = host.Report();
-  const ReportOutcome outcome = ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", code);
-  host.Log().Step(L"report", Utf8ToUtf16(ReportOutcomeText(outcome)));
-}
-
-void SignalInstallFailure(IEngineHost& host) {
+  const ReportOutcome reported = ReportEvent(report.operation, report.version, report.channel, report.lValue, L"", code);
+  host.Log().Step(L"report", Utf8ToUtf16(ReportOutcomeText(reported)));
+  host.TellInstallFailure(code);
   host.PostOperationFailed();
   SetProgressPosition(host, 0);
+  return code;
 }

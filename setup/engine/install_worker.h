@@ -14,11 +14,11 @@
 // and registration back.
 int RunInstallWorker(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome);
 
-// What the worker's thread does with an error code: the failure report, then
-// OperationFailedMessage and the progress bar back to 0. The window shows the
-// message of the code between the report and the message (unless quiet).
-void ReportInstallFailure(IEngineHost& host, int code);
-void SignalInstallFailure(IEngineHost& host);
+// The install as the window's worker thread and the quiet run start it: the
+// worker, and on failure the failure report, the host told the code
+// (IEngineHost::TellInstallFailure: the window shows its message), then
+// OperationFailedMessage and the progress bar back to 0. The worker's result.
+int RunInstall(IEngineHost& host, const InstallJob& job, InstallOutcome& outcome);
 
 // The registered uninstaller of an earlier installation, or empty.
 std::wstring RegisteredUninstaller();

@@ -73,6 +73,7 @@ class CLHubframe : public UIFrameWindow, public IEngineHost {
   HWND Window() const override { return hwnd_; }
   void PostOperationDone() override;
   void PostOperationFailed() override;
+  void TellInstallFailure(int code) override;
   IRunLog& Log() override { return log_; }
 
  private:

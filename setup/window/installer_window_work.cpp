@@ -56,12 +56,12 @@ void CLHubframe::InstallThreadRoutine() {
   job.foldersMadeAbove = foldersMadeAbove_;
   // The worker fills in the launch path before it posts the done message
   // that lets the finish page's button read it.
-  const int result = RunInstallWorker(*this, job, outcome_);
-  if (result == 0) return;
-  ReportInstallFailure(*this, result);
-  const auto message = errorTable_.find(result);
+  RunInstall(*this, job, outcome_);
+}
+
+void CLHubframe::TellInstallFailure(int code) {
+  const auto message = errorTable_.find(code);
   if (message != errorTable_.end()) ShowError(message->second.c_str());
-  SignalInstallFailure(*this);
 }
 
 void CLHubframe::LaunchProduct() {

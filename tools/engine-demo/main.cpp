@@ -86,12 +86,10 @@ int Install(ConsoleHost& host, const std::wstring& installer, const std::wstring
   host.report.channel = settings.channel;
   InstallOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
-  int code = RunInstallWorker(host, job, outcome);
+  int code = RunInstall(host, job, outcome);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   if (code != 0) {
-    ReportInstallFailure(host, code);
     PrintOut(L"error " + std::to_wstring(code) + L": " + InstallErrorMessage(code) + L"\n");
-    SignalInstallFailure(host);
   } else {
     PrintOut(L"launch path: " + outcome.launchPath + L"\n");
   }

@@ -138,9 +138,9 @@ class Installation : public testing::Test {
     EXPECT_TRUE(WriteInstaller(installer, EngineDemoProgram(), config, MakeZip(items)));
     return RunWorker();
   }
-  // The worker on the installer file as it is, with the configuration the
+  // The job of the installer file as it is, with the configuration the
   // window read from it at start (or a sound one when it cannot be read).
-  int RunWorker() {
+  InstallJob JobOfInstaller() {
     InstallJob job;
     job.installerPath = installer;
     job.installFolder = folder;
@@ -148,8 +148,13 @@ class Installation : public testing::Test {
     if (!ReadPackage(installer, settings, job.config)) ParseJson(ConfigText(), job.config);
     job.theme = settings.theme;
     host.report.channel = settings.channel;
-    return RunInstallWorker(host, job, outcome);
+    return job;
   }
+  // The worker alone on it.
+  int RunWorker() { return RunInstallWorker(host, JobOfInstaller(), outcome); }
+  // The install as the window's worker thread runs it, with the failure's
+  // report and signal.
+  int RunWholeInstall() { return RunInstall(host, JobOfInstaller(), outcome); }
   // The worker on an installer file that may be no readable package at all.
   int RunWorkerOn(const std::wstring& path) {
     InstallJob job;
@@ -362,9 +367,8 @@ TEST_F(Installation, AFailedExtractionLeavesNothingAndNoUninstaller) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_EQ(TemporaryZipFiles(), zipsBefore);
   EXPECT_EQ(host.doneMessages, 0);
-  EXPECT_TRUE(stats.Paths().empty());  // the failure report is the thread routine's
-  ReportInstallFailure(host, 8);
-  SignalInstallFailure(host);
+  EXPECT_TRUE(stats.Paths().empty());  // the failure report is RunInstall's, not the worker's
+  EXPECT_EQ(RunWholeInstall(), 8);
   EXPECT_EQ(host.failedMessages, 1);
   ASSERT_EQ(stats.Paths().size(), 1u);
   EXPECT_NE(stats.Paths()[0].find("&op=1&v=0&l=1&c=30077&md5=&e=8"), std::string::npos);
