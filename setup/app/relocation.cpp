@@ -192,10 +192,9 @@ MovedAside MoveOutOfInstallation(const std::wstring& file, const Json::Value& co
 // first instance); one still held then goes at the next start of Windows.
 // The log is closed by then.
 void DeleteMovedFile(MovedAside& moved) {
-  FILE_DISPOSITION_INFO disposition = {TRUE};
   bool marked = false;
   for (int attempt = 0; attempt < kDeleteAttempts && !marked; ++attempt) {
-    marked = SetFileInformationByHandle(moved.file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+    marked = MarkForDeletion(moved.file.get());
     if (!marked) Sleep(kDeletePause);
   }
   moved.file.reset();

@@ -16,6 +16,12 @@ struct FileIdentity {
 // a Win32 HANDLE, kept as void* so that this header stays free of Windows.)
 bool IdentityOf(void* file, FileIdentity& identity);
 
+// Marks an open file or folder (opened with DELETE access) to be deleted
+// when its last handle closes: the deletion goes through the handle that
+// was checked, never by its name again. False when the system refuses (a
+// folder that is not empty, a file that runs); the error is the thread's.
+bool MarkForDeletion(void* entry);
+
 // True when a file or a folder is at `path`; false for an empty path.
 bool FileOrFolderExists(const std::wstring& path);
 

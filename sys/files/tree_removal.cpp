@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sys/base/unique_handle.h"
+#include "sys/files/file_state.h"
 #include "sys/files/link_free_open.h"
 #include "sys/files/relative_open.h"
 #include "sys/security/folder_security.h"
@@ -33,8 +34,7 @@ bool MarkDeleted(HANDLE entry, DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) basic.FileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
     SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
   }
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+  return MarkForDeletion(entry);
 }
 
 bool DeleteEntry(HANDLE entry, DWORD listedAttributes);
@@ -116,8 +116,7 @@ EmptyFolderRemoval RemoveFolderIfEmpty(const std::wstring& fullPath) {
   std::vector<Listed> entries;
   if (!ListEntries(folder.get(), entries)) return EmptyFolderRemoval::kRefused;
   if (!entries.empty()) return EmptyFolderRemoval::kNotEmpty;
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!SetFileInformationByHandle(folder.get(), FileDispositionInfo, &disposition, sizeof disposition))
+  if (!MarkForDeletion(folder.get()))
     return GetLastError() == ERROR_DIR_NOT_EMPTY ? EmptyFolderRemoval::kNotEmpty : EmptyFolderRemoval::kRefused;
   return EmptyFolderRemoval::kRemoved;
 }

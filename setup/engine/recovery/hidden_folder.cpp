@@ -102,9 +102,7 @@ UniqueFile ClaimOwnerFile(HANDLE folder) {
   // Its run still goes while it holds the owner file open: the open for
   // deletion fails then.
   if (UniqueFile old = OpenRelative(folder, kOwnerFile, existing)) {
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    if (!SetFileInformationByHandle(old.get(), FileDispositionInfo, &disposition, sizeof disposition))
-      return UniqueFile();
+    if (!MarkForDeletion(old.get())) return UniqueFile();
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return UniqueFile();
   }
