@@ -24,7 +24,7 @@ set ylabel "ours / NSIS"
 set xlabel "files in the product"
 set logscale x
 set xtics ("107" 107, "1,000" 1000, "5,000" 5000)
-set yrange [0:1.6]
+set yrange [0:1.4]
 set key bottom left
 set grid ytics
 set style data linespoints

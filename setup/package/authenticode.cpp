@@ -95,12 +95,17 @@ std::optional<SignedDigest> ReadSignedDigest(std::string_view table) {
 }
 
 SignatureCheck PlanSignatureCheck(std::string_view file) {
+  const auto located = pe::FindDigestedRanges(file, file.size());
+  return PlanSignatureCheck(file, file.size(), located ? file.substr(located->table.offset) : std::string_view());
+}
+
+SignatureCheck PlanSignatureCheck(std::string_view head, uint64_t fileSize, std::string_view certificateTable) {
   SignatureCheck check;
-  if (!pe::FindCertificateTable(file)) return check;
+  if (!pe::FindCertificateTable(head)) return check;
   check.state = Signature::kBroken;
-  const auto signedRanges = pe::FindDigestedRanges(file, file.size());
-  if (!signedRanges) return check;
-  const auto expected = ReadSignedDigest(file.substr(signedRanges->table.offset));
+  const auto signedRanges = pe::FindDigestedRanges(head, fileSize);
+  if (!signedRanges || certificateTable.size() != signedRanges->table.size) return check;
+  const auto expected = ReadSignedDigest(certificateTable);
   if (!expected) return check;
   check.state = Signature::kCheck;
   check.expected = *expected;

@@ -48,5 +48,11 @@ struct SignatureCheck {
   pe::ByteRange ranges[3];
 };
 SignatureCheck PlanSignatureCheck(std::string_view file);
+// The same for a file read in parts (one too large to map whole): `head` its
+// first bytes (its headers at least), `fileSize` its size, and
+// `certificateTable` the bytes at the certificate table that
+// pe::FindDigestedRanges locates in `head` (empty when there is none, or it
+// could not be read); the expected digest points into those bytes.
+SignatureCheck PlanSignatureCheck(std::string_view head, uint64_t fileSize, std::string_view certificateTable);
 
 }  // namespace authenticode

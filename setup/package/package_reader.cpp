@@ -4,7 +4,9 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "setup/package/authenticode.h"
 #include "setup/package/pe_image.h"
@@ -126,8 +128,11 @@ UniqueFile OpenPackageHeld(const std::wstring& path) { return OpenForReading(pat
 namespace {
 
 // Whether `ranges` of `file` hash to `expected`, with the system's hash
-// functions (CryptoAPI, in advapi32 that the program links anyway).
-bool DigestMatches(const authenticode::SignatureCheck& check, const char* file) {
+// functions (CryptoAPI, in advapi32 that the program links anyway), read a
+// piece at a time: a large product's package does not fit in the address
+// space of a 32-bit process.
+bool DigestMatches(const authenticode::SignatureCheck& check, HANDLE file) {
+  constexpr uint32_t kPiece = 1 << 20;
   // CALG_SHA_256, CALG_SHA_384 and CALG_SHA_512 follow one another.
   const int kind = static_cast<int>(check.expected.algorithm);
   const ALG_ID id = kind == 0 ? CALG_SHA1 : CALG_SHA_256 + kind - 1;
@@ -135,11 +140,16 @@ bool DigestMatches(const authenticode::SignatureCheck& check, const char* file) 
   HCRYPTHASH hash = 0;
   BYTE digest[64];
   DWORD size = sizeof digest;
+  std::string piece;
   bool matches = CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
-                 CryptCreateHash(provider, id, 0, 0, &hash);
+                 CryptCreateHash(provider, id, 0, 0, &hash) && ResizeToHold(piece, kPiece);
   for (const pe::ByteRange& range : check.ranges) {
-    matches = matches && CryptHashData(hash, reinterpret_cast<const BYTE*>(file + range.offset),
-                                       static_cast<DWORD>(range.size), 0);
+    for (uint64_t done = 0; matches && done < range.size;) {
+      const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kPiece, range.size - done));
+      matches = ReadAt(file, range.offset + done, piece.data(), count) &&
+                CryptHashData(hash, reinterpret_cast<const BYTE*>(piece.data()), count, 0);
+      done += count;
+    }
   }
   matches = matches && CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) &&
             check.expected.digest == std::string_view(reinterpret_cast<const char*>(digest), size);
@@ -153,23 +163,29 @@ bool DigestMatches(const authenticode::SignatureCheck& check, const char* file) 
 bool IsIntactRunningProgram(HANDLE file) {
   const auto* loaded = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
   LARGE_INTEGER size;
-  UniqueHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
-  if (!loaded || !GetFileSizeEx(file, &size) || !mapping) return false;
-  // A view of the whole file: one that does not fit in the address space
-  // is not made.
-  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
-  if (!view) return false;
-  const std::string_view bytes(static_cast<const char*>(view), static_cast<size_t>(size.QuadPart));
-  const auto check = authenticode::PlanSignatureCheck(bytes);
-  // The headers of both, up to the page the system maps them in.
-  const bool good = pe::SameProgramHeaders(bytes.substr(0, pe::kHeadersRoom),
-                                           std::string_view(loaded, pe::kHeadersRoom)) &&
-                    (check.state == authenticode::Signature::kNone ||
-                     (check.state == authenticode::Signature::kCheck && DigestMatches(check, bytes.data())));
-  UnmapViewOfFile(view);
-  return good;
+  if (!loaded || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+  // The headers of both, up to the page the system maps them in; the
+  // signature's table, when there is one, from the end of the file.
+  std::string head(static_cast<size_t>(std::min<uint64_t>(pe::kHeadersRoom, fileSize)), '\0');
+  if (!ReadAt(file, 0, head.data(), static_cast<uint32_t>(head.size())) ||
+      !pe::SameProgramHeaders(head, std::string_view(loaded, pe::kHeadersRoom))) {
+    return false;
+  }
+  // A signature's table is a few kilobytes; one that claims more than
+  // kMaxCertificateTable is not read, and the package is refused as altered.
+  constexpr uint32_t kMaxCertificateTable = 16u << 20;
+  std::string table;
+  if (const auto located = pe::FindDigestedRanges(head, fileSize); located && located->table.size <= kMaxCertificateTable) {
+    if (!ResizeToHold(table, located->table.size) ||
+        !ReadAt(file, located->table.offset, table.data(), located->table.size)) {
+      table.clear();
+    }
+  }
+  const auto check = authenticode::PlanSignatureCheck(head, fileSize, table);
+  return check.state == authenticode::Signature::kNone ||
+         (check.state == authenticode::Signature::kCheck && DigestMatches(check, file));
 }
-
 namespace {
 
 InstallError LocateInstallerArchive(UniqueFile file, InstallerArchive& installer) {

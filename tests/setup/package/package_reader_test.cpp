@@ -249,6 +249,30 @@ TEST(ArchiveLocator, TheRunningProgramsOwnFileIsRecognised) {
   EXPECT_TRUE(IsIntactRunningProgram(own.get()));
 }
 
+TEST(ArchiveLocator, ARunningProgramLargerThanTheAddressSpaceIsRecognised) {
+  // A package of a large product is larger than a 32-bit process can map
+  // whole: the check reads the parts it needs. The copy's tail is sparse, so
+  // the file takes no room on the disk.
+  wchar_t self[MAX_PATH * 2];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH * 2), 0u);
+  TempFolder folder;
+  const std::wstring copy = folder.Join(L"large.exe");
+  ASSERT_TRUE(CopyFileW(self, copy.c_str(), FALSE));
+  {
+    UniqueFile grown(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(grown);
+    DWORD returned = 0;
+    DeviceIoControl(grown.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = 3500ll << 20;
+    ASSERT_TRUE(SetFilePointerEx(grown.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(grown.get()));
+  }
+  UniqueFile large(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(large);
+  EXPECT_TRUE(IsIntactRunningProgram(large.get()));
+}
+
 TEST(ArchiveLocator, ReadsFilesLargerThanOneChunk) {
   std::string archive(200000, '\0');
   for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>(i * 7);
