@@ -347,7 +347,7 @@ measure_window() {
   python3 "$here/bench_window.py" "$work" "$pairs" \
     ours_install="$(winpath "$work/ours-setup.exe")" nsis_install="$(winpath "$work/nsis-window-setup.exe")" \
     ours_uninstall="$ours_root\\unins000.exe" nsis_uninstall="$nsis_dir\\uninstall.exe" \
-    plain="$(winpath "$bin/plain-window.exe")"
+    plain="$(winpath "$bin/plain-window.exe")" plain_copy="$(winpath "$bin/plain-window.exe")" /copy
   remove_everything
 }
 nsis_stub_size() { stat -c %s "/usr/share/nsis/Stubs/zlib-${nsis_target}"; }
@@ -358,14 +358,19 @@ time_row() { # figure ours_ms nsis_ms
   row "$1" "$(seconds "$2")" "$(seconds "$3")" "$(ratio "$2" "$3")"
 }
 window_rows() {
-  local o n p
+  local o n p c
   p=$(median "$work/window-plain" 1)
-  for kind in install uninstall; do
-    o=$(median "$work/window-ours_$kind" 1)
-    n=$(median "$work/window-nsis_$kind" 1)
-    time_row "first painted frame, ${kind}er (ours: $(seconds $((o - p))) above the plain window)" "$o" "$n"
-  done
+  c=$(median "$work/window-plain_copy" 1)
+  o=$(median "$work/window-ours_install" 1)
+  n=$(median "$work/window-nsis_install" 1)
+  time_row "first painted frame, installer (ours: $(seconds $((o - p))) above the plain window)" "$o" "$n"
+  o=$(median "$work/window-ours_uninstall" 1)
+  n=$(median "$work/window-nsis_uninstall" 1)
+  time_row "first painted frame, uninstaller (ours: $(seconds $((o - c))) above the plain window through a copy)" \
+    "$o" "$n"
   row "first painted frame, plain window (the floor)" "$(seconds "$p")" "" ""
+  row "first painted frame, plain window shown by its copy in the temporary folder (the uninstallers' floor)" \
+    "$(seconds "$c")" "" ""
 }
 stub_row() {
   local o

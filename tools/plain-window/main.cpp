@@ -1,7 +1,12 @@
 // A window of the installer's size that paints one flat colour: no skin,
 // no images, no COM, nothing read. scripts/bench.sh --window times it to its
 // first painted frame as the least any program pays here for a window.
+// With "/copy" it copies itself to the temporary folder, starts the copy
+// (which shows the window) and ends: the least an uninstaller pays, which
+// must run from such a copy to remove its own file.
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -27,9 +32,41 @@ LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
+// Copies this program to "plain-window-copy-<process id>.exe" in the
+// temporary folder (after deleting the copies earlier runs left) and starts
+// the copy. The process's exit code: 0 when the copy started.
+int StartCopy() {
+  wchar_t own[MAX_PATH] = {};
+  wchar_t temporary[MAX_PATH] = {};
+  if (!GetModuleFileNameW(nullptr, own, MAX_PATH) || !GetTempPathW(MAX_PATH, temporary)) return 1;
+  const std::wstring folder = temporary;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"plain-window-copy-*.exe").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  std::wstring copy = folder + L"plain-window-copy-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  if (!CopyFileW(own, copy.c_str(), FALSE)) return 1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + copy + L"\"";
+  if (!CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 0;
+}
+
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand) {
+  if (commandLine && lstrcmpW(commandLine, L"/copy") == 0) return StartCopy();
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = PlainWindowProc;
   windowClass.hInstance = instance;
