@@ -311,6 +311,10 @@ measure() { # product
     remove_everything
     timed "$work/times-nsis-install-again-$suffix" "${nsis_install[@]}"
     timed "$work/times-nsis-uninstall-in-place-$suffix" "${nsis_uninstall_in_place[@]}"
+    remove_everything
+    # The floor of unpacking it here: its files and folders made again on
+    # one thread, with nothing read, inflated or recorded.
+    timed "$work/times-floor-$suffix" "$(winpath "$bin/file-floor.exe")" "$(winpath "$1")" 'C:\bench\floor'
   done
   remove_everything
 }
@@ -387,6 +391,11 @@ product_rows() { # label
   time_row "waiting (wall - cpu) in the install, $1" "$(idle "$w-ours-install-run")" "$(idle "$w-nsis-install-run")"
   time_row "waiting (wall - cpu) in the uninstall, $1" "$(idle "$w-ours-uninstall-run")" \
     "$(idle "$w-nsis-uninstall-run")"
+  local o f
+  o=$(median "$w-ours-install-run" 1)
+  f=$(median "$w-floor-run" 1)
+  row "its files and folders made again on one thread, $1 (the floor of unpacking it; last column: ours / floor)" \
+    "$(seconds "$f")" "" "$(ratio "$o" "$f")"
   local po pn
   po=$(maximum "$w-ours-install-run" 2)
   pn=$(maximum "$w-nsis-install-run" 2)
@@ -480,7 +489,7 @@ if [ "$sweep" = 1 ]; then
       mapfile -t -O "${#rows[@]}" rows < <(product_rows "$n files, $(installed_size "$product")")
       left=$(outlived "$work"/times-ours-*-run)
       [ -z "$left" ] || echo "processes that outlived our runs ($n files x$s): $left" >&2
-      printf '%s\n' "${rows[@]: -6}" >&2
+      printf '%s\n' "${rows[@]: -7}" >&2
     done
   done
   if [ "$window" = 1 ]; then
@@ -538,6 +547,9 @@ o=$(median "$work/times-ours-uninstall-run" 1)
 n=$(median "$work/times-nsis-uninstall-in-place-run" 1)
 printf '%-9s ours %s  NSIS %s  ratio ours/NSIS %s   (NSIS in place, _?=: no copy to the temporary folder)\n' \
   "uninstall" "$(seconds "$o")" "$(seconds "$n")" "$(ratio "$o" "$n")"
+o=$(median "$work/times-ours-install-run" 1)
+f=$(median "$work/times-floor-run" 1)
+echo "its files and folders made again on one thread (the floor of unpacking it): $(seconds "$f"); our install / floor $(ratio "$o" "$f")"
 peak=$(maximum "$work/times-ours-install-run" 2)
 echo "peak of our install above the largest file: $(mib $((peak - largest / 1024)))"
 left=$(outlived "$work"/times-ours-*-run)

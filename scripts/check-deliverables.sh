@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the 32-bit deliverables in build/bin: PE32 images for the Windows GUI
-# subsystem, and an installer stub whose payload-offset slot is still 0 and
-# whose size is within 840,000 bytes.
+# subsystem (the packer, the engine demo and the benchmark's file floor for
+# the console), and an installer stub whose payload-offset slot is still 0
+# and whose size is within 860,000 bytes.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bin=$CORVANE_BUILD_DIR/bin
@@ -12,7 +13,7 @@ for exe in "$bin"/*.exe; do
   head=$(i686-w64-mingw32-objdump -p "$exe")
   grep -q 'Magic.*010b' <<<"$head" || fail "$exe is not a 32-bit image"
   case "$(basename "$exe")" in
-    corvane-pack.exe | engine-demo.exe) grep -q 'Subsystem.*00000003' <<<"$head" || fail "$exe is not a console program" ;;
+    corvane-pack.exe | engine-demo.exe | file-floor.exe) grep -q 'Subsystem.*00000003' <<<"$head" || fail "$exe is not a console program" ;;
     *) grep -q 'Subsystem.*00000002' <<<"$head" || fail "$exe is not a GUI program" ;;
   esac
 done
