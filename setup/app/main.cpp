@@ -32,8 +32,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
     // installation folder too.
     KeptFiles removalRecord(TheRunLog());
     const int code = RunQuietly(run, removalRecord);
-    HandOverToFirstInstance(run.options, run.config, static_cast<DWORD>(code), run.settings.mode == PackageMode::kUninstaller && code == 0,
-                            removalRecord);
+    const bool uninstalled = run.settings.mode == PackageMode::kUninstaller && code == 0;
+    HandOverToFirstInstance(run.options, run.config, static_cast<DWORD>(code), uninstalled, removalRecord);
     return LoggedExitCode(code);
   }
   theApp.SetPreparedRun(std::move(run));

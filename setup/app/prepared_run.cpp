@@ -29,7 +29,7 @@ namespace {
 // file from its start, shared for reading only, so that nobody writes,
 // renames or deletes it, and hands its identity on; it keeps the hold until
 // the elevated instance has ended, long after that instance has opened and
-// checked the file (see ReadOwnPackage). It then ends: after a quiet run
+// checked the file (see CheckOwnPackage). It then ends: after a quiet run
 // with the elevated instance's exit code, so that a script knows when the
 // work is over and how it went, otherwise with 0. A relaunch that cannot
 // start ends with the system's error code (1223 when the elevation prompt
@@ -69,9 +69,9 @@ bool ReadOwnPackage(PreparedRun& run, const UniqueFile& held) {
 // process was started from while this hold lasts, and nobody can write into
 // that file while it is held or runs. An uninstaller's temporary copy
 // cannot be held so (it runs from a file whose deletion is pending), and it
-// installs nothing: it was read by path.
-// The hold ends here for all but an installer: the uninstaller's file must
-// be free to be moved out of its folder.
+// installs nothing: it was read by path. The hold ends here for all but an
+// installer: the uninstaller's file must be free to be moved out of its
+// folder.
 bool CheckOwnPackage(PreparedRun& run, std::shared_ptr<UniqueFile> held) {
   FileIdentity identity;
   if (*held) {

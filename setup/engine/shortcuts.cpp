@@ -63,10 +63,13 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
 }
 
 void UnpinTaskbarLinks(const PackageConfig& package) {
-  if (!IsNt6OrLater()) return;
   for (const ShortcutEntry& entry : package.taskbar) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
-    if (FileOrFolderExists(link)) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
+    if (FileOrFolderExists(link)) UnpinFromTaskbar(link);
   }
+}
+
+void UnpinFromTaskbar(const std::wstring& link) {
+  if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
 }

@@ -3,6 +3,8 @@
 // Launch with its taskbar pins, in the Start menu), and the undoing of the
 // pins, which no record of a run can name.
 
+#include <string>
+
 #include "setup/engine/install_job.h"
 #include "setup/package/package_config.h"
 
@@ -17,3 +19,6 @@ void CreateStartMenuShortcuts(const InstallJob& job, const PackageConfig& packag
 // Undoes the taskbar pins the steps above made (the links themselves are
 // files the run's record names).
 void UnpinTaskbarLinks(const PackageConfig& package);
+// Unpins one Quick Launch link from the taskbar, where the system has one
+// (Vista and later): for the install's undoing and the uninstall alike.
+void UnpinFromTaskbar(const std::wstring& link);

@@ -1,44 +1,30 @@
 #include "setup/engine/uninstall_sequence.h"
 
 #include <windows.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <shlwapi.h>
 
-#include <algorithm>
 #include <cwchar>
-#include <cwctype>
 #include <vector>
 
 #include "net/report.h"
-#include "setup/package/install_paths.h"
-#include "setup/engine/package_commands.h"
-#include "setup/package/package_config.h"
-#include "setup/engine/post_install.h"
-#include "setup/engine/process_control.h"
-#include "setup/engine/product_places.h"
-#include "setup/engine/registration.h"
-#include "setup/engine/uninstall_steps.h"
 #include "setup/engine/emulator_removal.h"
+#include "setup/engine/package_commands.h"
+#include "setup/engine/process_control.h"
 #include "setup/engine/recovery/registration_snapshot.h"
+#include "setup/engine/registration.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
+#include "setup/engine/uninstall_steps.h"
+#include "setup/package/install_paths.h"
+#include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
-#include "setup/engine/user_folder_removal.h"
-#include "sys/files/file_state.h"
-#include "sys/files/folder_walk.h"
-#include "sys/json/json_text.h"
-#include "sys/files/known_folders.h"
-#include "sys/text/number_text.h"
-#include "sys/system/os_version.h"
-#include "sys/system/reg_key.h"
-#include "sys/system/run_and_wait.h"
-#include "sys/files/shell_file_ops.h"
-#include "sys/system/shell_links.h"
-#include "sys/text/utf8_text.h"
-#include "sys/system/version_info.h"
 #include "sys/base/thread.h"
-#include "sys/files/tree_removal.h"
+#include "sys/files/known_folders.h"
+#include "sys/files/path_compare.h"
+#include "sys/json/json_text.h"
+#include "sys/system/reg_key.h"
+#include "sys/system/version_info.h"
+#include "sys/text/number_text.h"
+#include "sys/text/utf8_text.h"
 
 namespace {
 

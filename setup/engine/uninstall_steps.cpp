@@ -1,7 +1,6 @@
 #include "setup/engine/uninstall_steps.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "setup/engine/registration.h"
 #include "setup/engine/removal_scope.h"
 #include "setup/engine/run_log_text.h"
+#include "setup/engine/shortcuts.h"
 #include "setup/package/install_paths.h"
 #include "setup/package/package_config.h"
 #include "setup/package/uninstaller_config.h"
@@ -19,7 +19,6 @@
 #include "sys/files/known_folders.h"
 #include "sys/files/shell_file_ops.h"
 #include "sys/files/tree_removal.h"
-#include "sys/system/os_version.h"
 #include "sys/system/shell_links.h"
 #include "sys/text/number_text.h"
 
@@ -76,7 +75,7 @@ void RemoveShortcuts(const Json::Value& setup, KeptFiles* keep, const std::wstri
   for (const ShortcutEntry& entry : ConfigShortcuts(setup, "taskbar")) {
     if (entry.name.empty()) continue;
     const std::wstring link = ShortcutPath(GetQuickLaunchFolder(), entry.name);
-    if (IsNt6OrLater()) ShellExecuteW(nullptr, L"taskbarunpin", link.c_str(), nullptr, nullptr, 0);
+    UnpinFromTaskbar(link);
     if (!link.empty()) RemoveFile(link, keep, installFolder, log);
   }
   const std::wstring startMenu = StartMenuFolder();

@@ -176,11 +176,11 @@ bool IsIntactRunningProgram(HANDLE file) {
   // kMaxCertificateTable is not read, and the package is refused as altered.
   constexpr uint32_t kMaxCertificateTable = 16u << 20;
   std::string table;
-  if (const auto located = pe::FindDigestedRanges(head, fileSize); located && located->table.size <= kMaxCertificateTable) {
-    if (!ResizeToHold(table, located->table.size) ||
-        !ReadAt(file, located->table.offset, table.data(), located->table.size)) {
-      table.clear();
-    }
+  const auto located = pe::FindDigestedRanges(head, fileSize);
+  if (located && located->table.size <= kMaxCertificateTable &&
+      (!ResizeToHold(table, located->table.size) ||
+       !ReadAt(file, located->table.offset, table.data(), located->table.size))) {
+    table.clear();
   }
   const auto check = authenticode::PlanSignatureCheck(head, fileSize, table);
   return check.state == authenticode::Signature::kNone ||

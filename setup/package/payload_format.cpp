@@ -32,7 +32,8 @@ bool WritePayloadOffset(std::string& image, uint32_t payloadOffset) {
   return true;
 }
 
-InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout) {
+InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32,
+                           PayloadLayout& layout) {
   layout = PayloadLayout{};
   // Every subtraction below is made only after checking that it cannot wrap.
   const uint64_t size = fileSize;

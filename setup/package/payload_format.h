@@ -62,7 +62,8 @@ using Le32Reader = std::function<bool(uint64_t offset, uint32_t& value)>;
 // configuration length that does not fit, kBadArchive for an archive length
 // that does not fit. Length fields that would pass the end of
 // the file count as not fitting.
-InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32, PayloadLayout& layout);
+InstallError LocatePayload(uint64_t fileSize, uint32_t payloadOffset, const Le32Reader& readLe32,
+                           PayloadLayout& layout);
 
 // Where the configuration and the archive lie in an installer image.
 struct ArchiveLocation {
