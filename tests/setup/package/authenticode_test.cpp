@@ -90,6 +90,26 @@ TEST(Authenticode, TheDigestCoversTheFileUpToTheTableWithoutChecksumAndEntry) {
   }
 }
 
+TEST(Authenticode, AFileReadInPartsIsPlannedAsTheWholeFile) {
+  // The program reads only the headers and the table of a large package;
+  // the plan must be the one of the whole file, and a table that was not
+  // read whole (too large, or the read failed) refuses the package.
+  const std::string table = CertificateTable(kSha256Oid, std::string(32, 'd'));
+  const std::string file = SignedInstaller(false, table);
+  const std::string head = file.substr(0, pe::kHeadersRoom);
+  const std::string tail = file.substr(file.size() - table.size());
+  const auto whole = authenticode::PlanSignatureCheck(file);
+  const auto parts = authenticode::PlanSignatureCheck(head, file.size(), tail);
+  EXPECT_EQ(parts.state, Signature::kCheck);
+  EXPECT_EQ(parts.expected.digest, whole.expected.digest);
+  EXPECT_EQ(DigestedBytes(file, parts), DigestedBytes(file, whole));
+  EXPECT_EQ(authenticode::PlanSignatureCheck(head, file.size(), "").state, Signature::kBroken);
+  EXPECT_EQ(authenticode::PlanSignatureCheck(head, file.size(), tail.substr(1)).state, Signature::kBroken);
+  const std::string unsigned_ = payload::BuildInstallerImage(Image(false, false), "{\"mode\":1}\n", "PK");
+  EXPECT_EQ(authenticode::PlanSignatureCheck(unsigned_.substr(0, pe::kHeadersRoom), unsigned_.size(), "").state,
+            Signature::kNone);
+}
+
 TEST(Authenticode, ReadsTheSignedDigestOfEachAlgorithm) {
   // The digest lies in the table read: the tables live as long as the results.
   const std::string sha256Table = CertificateTable(kSha256Oid, std::string(32, '\x11'));
