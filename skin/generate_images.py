@@ -3,7 +3,8 @@
 
 Shapes are rasterised here from signed distance functions (anti-aliased edges,
 gradients, Gaussian shadows); the lettering of the page pictures is added with
-ImageMagick's `convert` and the WenQuanYi Micro Hei font. Run it again after
+ImageMagick's `convert` and the WenQuanYi Micro Hei font, and each file is
+packed tighter by zopflipng (Debian's package zopfli). Run it again after
 changing a design; the PNG files it writes are committed.
 
     python3 skin/generate_images.py
@@ -417,12 +418,30 @@ def logo():
     ])
 
 
+def recompress(path):
+    """Packs a written picture tighter with zopflipng, its pixels unchanged. The
+    result is kept only while it still has 8-bit RGBA pixels: the installer
+    blends a picture by its alpha only when its format has one, and zopflipng
+    would turn a picture of few colours into a palette."""
+    smaller = path + ".zopfli"
+    subprocess.run(["zopflipng", "-y", "-m", path, smaller], check=True, stdout=subprocess.DEVNULL)
+    with open(smaller, "rb") as f:
+        header = f.read(26)
+    if header[24:26] == bytes([8, 6]) and os.path.getsize(smaller) < os.path.getsize(path):
+        os.replace(smaller, path)
+    else:
+        os.remove(smaller)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for step in (publish_button, small_buttons, edit_box, close_button, check_box, arrows, progress_bars,
                  frame_and_shades, banner, progress_picture, result_pictures, uninstall_done_picture,
                  reason_picture, logo):
         step()
+    for name in sorted(os.listdir(OUT)):
+        if name.endswith(".png"):
+            recompress(os.path.join(OUT, name))
     print("skin images written to", OUT)
 
 
