@@ -21,6 +21,18 @@ set(CORVANE_SIZE_FLAGS $<$<CONFIG:Release>:-Os -ffunction-sections -fdata-sectio
 target_compile_options(corvane_options INTERFACE ${CORVANE_SIZE_FLAGS})
 target_link_options(corvane_options INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections>)
 
+# Our code is built without C++ exceptions, except the targets (or folders of
+# targets) that set CORVANE_EXCEPTIONS: those whose code throws or catches,
+# and the libraries an exception passes through on its way to a catch. Where
+# nothing catches, an exception ends the program before any frame is unwound,
+# and a frame without unwinding tables ends it the same way, so those tables
+# and clean-up paths (about 45 KB of the 32-bit installer) bought nothing.
+define_property(TARGET PROPERTY CORVANE_EXCEPTIONS INHERITED
+  BRIEF_DOCS "Built with C++ exceptions"
+  FULL_DOCS "Set on a target, or on the folder of targets, whose code throws or catches, or that an exception passes through on its way to a catch.")
+target_compile_options(corvane_options INTERFACE
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<BOOL:$<TARGET_PROPERTY:CORVANE_EXCEPTIONS>>>>:-fno-exceptions>)
+
 # A Windows GUI program with the wide entry point wWinMain.
 function(corvane_gui_program target)
   target_link_options(${target} PRIVATE -mwindows -municode)
