@@ -36,6 +36,7 @@ import time
 
 SETTLE = 1.5       # seconds without change that make a page settled
 PATIENCE = 60      # seconds any state may take before the run fails
+OUT = "."          # the output folder (main sets it)
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 
@@ -203,14 +204,21 @@ def first_frame_ms(command, area, page, ranges, empty):
         if all(pixels[a:b] == page[a:b] for a, b in ranges):
             break
         if now > deadline:
-            sys.exit("bench_window: %s never showed its settled page again" % command[1])
+            # What it showed instead, for the one who reads the failure.
+            picture = os.path.join(OUT, "window-failed.png")
+            subprocess.run(["import", "-window", "root", picture], check=False)
+            differing = sum(pixels[i] != page[i] for a, b in ranges for i in range(a, b))
+            sys.exit("bench_window: %s never showed its settled page again (%d of its bytes differ; the screen: %s)"
+                     % (command[1], differing, picture))
         time.sleep(0.001)
     end_run(process, empty)
     return int(round((now - started) * 1000))
 
 
 def main():
+    global OUT
     out, pairs = sys.argv[1], int(sys.argv[2])
+    OUT = out
     programs, current = [], None
     for word in sys.argv[3:]:
         name, sep, rest = word.partition("=")
