@@ -36,17 +36,35 @@ class UserProxyConfig {
   bool ok_ = false;
 };
 
+// Where detection (DHCP, then DNS) finds the network's proxy script; empty
+// when it finds none. Asked of the network once a run: detection is the
+// slow part of automatic configuration (under Wine 20 ms when nothing
+// answers, on a real network up to seconds), and each report would repeat
+// it; the script itself is still fetched and asked for every request.
+const std::wstring& DiscoveredScriptUrl() {
+  static const std::wstring url = [] {
+    std::wstring found;
+    LPWSTR text = nullptr;
+    if (WinHttpDetectAutoProxyConfigUrl(WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A, &text) &&
+        text)
+      found = text;
+    if (text) GlobalFree(text);
+    return found;
+  }();
+  return url;
+}
+
 // The proxy text that WinHTTP chose for the URL; empty for a direct
 // connection or any failure.
 std::wstring AskWinHttpForProxy(const UserProxyConfig& config, const wchar_t* url) {
-  WINHTTP_AUTOPROXY_OPTIONS options = {};
-  if (config.scriptUrl()) {
-    options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-    options.lpszAutoConfigUrl = config.scriptUrl();
-  } else {
-    options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
-    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  const wchar_t* script = config.scriptUrl();
+  if (!script) {
+    script = DiscoveredScriptUrl().c_str();
+    if (!*script) return std::wstring();
   }
+  WINHTTP_AUTOPROXY_OPTIONS options = {};
+  options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+  options.lpszAutoConfigUrl = script;
   // The script's host does not get the user's logon when it asks for it:
   // the program runs as administrator, and any host on the network can be
   // the one that proxy discovery finds.
@@ -88,4 +106,9 @@ bool ResolvePacProxy(const char* url, std::string& host, std::uint16_t& port) {
   host = parsedHost;
   port = parsedPort;
   return true;
+}
+
+void DiscoverProxyScript() {
+  UserProxyConfig config;
+  if (config.ok() && config.autoDetect() && !config.scriptUrl()) DiscoveredScriptUrl();
 }

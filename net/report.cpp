@@ -90,6 +90,7 @@ void WarmUpReports() {
     GetMachineId();
     std::string settings;
     ReadUserProxySettings(settings);
+    DiscoverProxyScript();
   });
 }
 

@@ -26,9 +26,11 @@ const long kReportInstallOver = 3;
 
 // Starts, on a thread of its own, what the first report of the process would
 // otherwise do first and what takes long the first time: the machine's
-// identifier and the user's proxy settings, with the libraries behind them.
-// Nothing is sent. The reports never wait for it beyond sharing its results;
-// calls after the first, and calls while reports are off, do nothing.
+// identifier and the user's proxy settings, with the libraries behind them,
+// and where detection finds the proxy script when the settings ask for it.
+// Nothing is sent. A report waits for it only as it would wait for that work
+// itself, within its own time limits; calls after the first, and calls while
+// reports are off, do nothing.
 void WarmUpReports();
 
 // Sends an event. Nobody acts on the outcome; the log of the run tells it.
