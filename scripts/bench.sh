@@ -376,10 +376,18 @@ window_rows() {
   row "first painted frame, plain window shown by its copy in the temporary folder (the uninstallers' floor)" \
     "$(seconds "$c")" "" ""
 }
+# The 32-bit stub against NSIS's x86 stub, and on a run of the x86-64 build
+# that build's stub against NSIS's amd64 stub as well.
 stub_row() {
-  local o
+  local o n
   o=$(stat -c %s "$CORVANE_BUILD_DIR/bin/Corvane.exe")
-  row "stub, 32-bit (NSIS: its zlib x86 Unicode stub)" "$o bytes" "$(nsis_stub_size) bytes" "$(ratio "$o" "$(nsis_stub_size)")"
+  n=$(stat -c %s /usr/share/nsis/Stubs/zlib-x86-unicode)
+  row "stub, 32-bit (NSIS: its zlib x86 Unicode stub)" "$o bytes" "$n bytes" "$(ratio "$o" "$n")"
+  if [ "$CORVANE_RUN_ARCH" = x86_64 ]; then
+    o=$(stat -c %s "$bin/Corvane.exe")
+    n=$(nsis_stub_size)
+    row "stub, x86-64 (NSIS: its zlib amd64 Unicode stub)" "$o bytes" "$n bytes" "$(ratio "$o" "$n")"
+  fi
 }
 # The rows of one measured product.
 product_rows() { # label
