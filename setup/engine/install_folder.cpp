@@ -61,6 +61,41 @@ FolderReadiness SecureInstallFolder(const std::wstring& path, UniqueFile* held) 
   return FolderReadiness::Ready;
 }
 
+// True when nothing is in the folder; false also when it cannot be listed.
+bool IsEmptyFolder(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW((path + L"\\*").c_str(), &found));
+  if (!search) return false;
+  do {
+    if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) return false;
+  } while (FindNextFileW(search.get(), &found));
+  return true;
+}
+
+// The folder that holds the installation folder, there already, with
+// nothing in it but an empty or missing installation folder: what a run
+// leaves that ended after it made the folders on its way and before its
+// record could tell (or an uninstall that could not remove it). It is told
+// as made, so that it goes again once empty, as a folder made now would,
+// rather than staying for good; being empty, nothing of anyone's goes with
+// it.
+bool HoldsOnlyAnEmptyInstallFolder(const std::wstring& holder, const std::wstring& installName) {
+  const std::wstring installFolder = holder + L"\\" + installName;
+  const DWORD attributes = GetFileAttributesW(installFolder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+       !IsEmptyFolder(installFolder)))
+    return false;
+  WIN32_FIND_DATAW found;
+  UniqueFind search(FindFirstFileW((holder + L"\\*").c_str(), &found));
+  if (!search) return false;
+  do {
+    const wchar_t* name = found.cFileName;
+    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0 && _wcsicmp(name, installName.c_str()) != 0) return false;
+  } while (FindNextFileW(search.get(), &found));
+  return true;
+}
+
 }  // namespace
 
 FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* held,
@@ -88,7 +123,9 @@ FolderReadiness PrepareInstallFolder(const std::wstring& folder, UniqueFile* hel
     const FolderTrust trust = MakeOrInspectFolder(path, productFolder ? kProgramFolderSddl : nullptr, &made);
     if (trust == FolderTrust::Missing) return FolderReadiness::NotCreatable;
     if (trust != FolderTrust::Trusted) return FolderReadiness::NotTrusted;
-    if (made && madeAbove && i + 1 < components.size()) madeAbove->insert(madeAbove->begin(), path);
+    const bool above = i + 1 < components.size();
+    if (!made && above && productFolder) made = HoldsOnlyAnEmptyInstallFolder(path, components.back());
+    if (made && madeAbove && above) madeAbove->insert(madeAbove->begin(), path);
   }
   return SecureInstallFolder(path, held);
 }

@@ -144,6 +144,44 @@ TEST(InstallFolderTrust, MakesWhatIsMissingAndRefusesLinksOnTheWay) {
   EXPECT_EQ(PrepareInstallFolder(L""), FolderReadiness::NoRoot);
 }
 
+// A run ended after it made the folders on its way and before its record
+// could tell: its next run takes the folder that holds the installation
+// folder as made (it goes again once empty at the uninstall) while it holds
+// nothing but the empty installation folder, and no folder above it.
+TEST(InstallFolderTrust, TheEmptyHolderAnEndedRunMadeIsToldAsMade) {
+  TempFolder temp;
+  struct Case {
+    const wchar_t* label;
+    bool madeByTheInstaller;
+    const wchar_t* alsoInHolder;  // below the holder, or null
+    const wchar_t* inInstallFolder;  // a file in the installation folder, or null
+    bool toldAsMade;
+  } cases[] = {
+      {L"left-empty", true, nullptr, nullptr, true},
+      {L"install-folder-gone-too", true, nullptr, nullptr, true},
+      {L"made-by-hand", false, nullptr, nullptr, true},
+      {L"holds-another-product", true, L"Other", nullptr, false},
+      {L"earlier-installation", true, nullptr, L"ZanticGC.exe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::Utf8(c.label));
+    const std::wstring base = temp.Join(c.label);
+    const std::wstring folder = InstallFolderBelow(base);
+    const std::wstring holder = base + L"\\Orvell";
+    if (c.madeByTheInstaller) {
+      ASSERT_EQ(PrepareInstallFolder(folder), FolderReadiness::Ready);
+      if (std::wstring(c.label) == L"install-folder-gone-too") ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    } else {
+      ASSERT_TRUE(CreateFolderTree(folder));
+    }
+    if (c.alsoInHolder) ASSERT_TRUE(CreateFolderTree(holder + L"\\" + c.alsoInHolder));
+    if (c.inInstallFolder) ASSERT_TRUE(WriteFileBytes(folder + L"\\" + c.inInstallFolder, "earlier"));
+    std::vector<std::wstring> made;
+    EXPECT_EQ(PrepareInstallFolder(folder, nullptr, &made), FolderReadiness::Ready);
+    EXPECT_EQ(made, c.toldAsMade ? std::vector<std::wstring>{holder} : std::vector<std::wstring>{});
+  }
+}
+
 TEST(InstallFolderTrust, AFolderAnotherUserMadeIsRefused) {
   TempFolder temp;
   const std::wstring base = temp.Join(L"D-Games");
