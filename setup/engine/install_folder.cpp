@@ -72,13 +72,24 @@ bool IsEmptyFolder(const std::wstring& path) {
   return true;
 }
 
+// A folder named as the hidden folder a run keeps beside the installation
+// folder ("~<name>-<random>.kept"): an ended run's, which the settling of
+// ended runs takes away.
+bool IsNamedAsARunsHiddenFolder(const WIN32_FIND_DATAW& found, const std::wstring& installName) {
+  const std::wstring name = found.cFileName;
+  const std::wstring prefix = L"~" + installName + L"-", suffix = L".kept";
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > prefix.size() + suffix.size() &&
+         _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) == 0 &&
+         _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
 // The folder that holds the installation folder, there already, with
-// nothing in it but an empty or missing installation folder: what a run
-// leaves that ended after it made the folders on its way and before its
-// record could tell (or an uninstall that could not remove it). It is told
-// as made, so that it goes again once empty, as a folder made now would,
-// rather than staying for good; being empty, nothing of anyone's goes with
-// it.
+// nothing in it but an empty or missing installation folder (and the
+// hidden folders of ended runs): what a run leaves that ended after it made
+// the folders on its way and before its record could tell (or an uninstall
+// that could not remove it). It is told as made, so that it goes again
+// once empty, as a folder made now would, rather than staying for good;
+// it goes only when empty, so nothing of anyone's goes with it.
 bool HoldsOnlyAnEmptyInstallFolder(const std::wstring& holder, const std::wstring& installName) {
   const std::wstring installFolder = holder + L"\\" + installName;
   const DWORD attributes = GetFileAttributesW(installFolder.c_str());
@@ -91,7 +102,9 @@ bool HoldsOnlyAnEmptyInstallFolder(const std::wstring& holder, const std::wstrin
   if (!search) return false;
   do {
     const wchar_t* name = found.cFileName;
-    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0 && _wcsicmp(name, installName.c_str()) != 0) return false;
+    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0 && _wcsicmp(name, installName.c_str()) != 0 &&
+        !IsNamedAsARunsHiddenFolder(found, installName))
+      return false;
   } while (FindNextFileW(search.get(), &found));
   return true;
 }

@@ -147,7 +147,8 @@ TEST(InstallFolderTrust, MakesWhatIsMissingAndRefusesLinksOnTheWay) {
 // A run ended after it made the folders on its way and before its record
 // could tell: its next run takes the folder that holds the installation
 // folder as made (it goes again once empty at the uninstall) while it holds
-// nothing but the empty installation folder, and no folder above it.
+// nothing but the empty installation folder and ended runs' hidden folders,
+// and no folder above it.
 TEST(InstallFolderTrust, TheEmptyHolderAnEndedRunMadeIsToldAsMade) {
   TempFolder temp;
   struct Case {
@@ -160,6 +161,7 @@ TEST(InstallFolderTrust, TheEmptyHolderAnEndedRunMadeIsToldAsMade) {
       {L"left-empty", true, nullptr, nullptr, true},
       {L"install-folder-gone-too", true, nullptr, nullptr, true},
       {L"made-by-hand", false, nullptr, nullptr, true},
+      {L"with-an-ended-runs-hidden-folder", true, L"~ZanticGC-0123456789abcdef0123456789abcdef.kept", nullptr, true},
       {L"holds-another-product", true, L"Other", nullptr, false},
       {L"earlier-installation", true, nullptr, L"ZanticGC.exe", false},
   };
