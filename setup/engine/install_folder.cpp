@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/engine/install_worker.h"
+#include "setup/engine/recovery/hidden_folder.h"
 #include "setup/package/install_paths.h"
 #include "sys/files/known_folders.h"
 #include "sys/security/folder_security.h"
@@ -61,28 +62,6 @@ FolderReadiness SecureInstallFolder(const std::wstring& path, UniqueFile* held) 
   return FolderReadiness::Ready;
 }
 
-// True when nothing is in the folder; false also when it cannot be listed.
-bool IsEmptyFolder(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  UniqueFind search(FindFirstFileW((path + L"\\*").c_str(), &found));
-  if (!search) return false;
-  do {
-    if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) return false;
-  } while (FindNextFileW(search.get(), &found));
-  return true;
-}
-
-// A folder named as the hidden folder a run keeps beside the installation
-// folder ("~<name>-<random>.kept"): an ended run's, which the settling of
-// ended runs takes away.
-bool IsNamedAsARunsHiddenFolder(const WIN32_FIND_DATAW& found, const std::wstring& installName) {
-  const std::wstring name = found.cFileName;
-  const std::wstring prefix = L"~" + installName + L"-", suffix = L".kept";
-  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > prefix.size() + suffix.size() &&
-         _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) == 0 &&
-         _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
-}
-
 // The folder that holds the installation folder, there already, with
 // nothing in it but an empty or missing installation folder (and the
 // hidden folders of ended runs): what a run leaves that ended after it made
@@ -91,19 +70,19 @@ bool IsNamedAsARunsHiddenFolder(const WIN32_FIND_DATAW& found, const std::wstrin
 // once empty, as a folder made now would, rather than staying for good;
 // it goes only when empty, so nothing of anyone's goes with it.
 bool HoldsOnlyAnEmptyInstallFolder(const std::wstring& holder, const std::wstring& installName) {
-  const std::wstring installFolder = holder + L"\\" + installName;
+  const std::wstring installFolder = JoinedPath(holder, installName);
   const DWORD attributes = GetFileAttributesW(installFolder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-       !IsEmptyFolder(installFolder)))
+      ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !PathIsDirectoryEmptyW(installFolder.c_str())))
     return false;
   WIN32_FIND_DATAW found;
-  UniqueFind search(FindFirstFileW((holder + L"\\*").c_str(), &found));
+  UniqueFind search(FindFirstFileW(JoinedPath(holder, L"*").c_str(), &found));
   if (!search) return false;
   do {
     const wchar_t* name = found.cFileName;
-    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0 && _wcsicmp(name, installName.c_str()) != 0 &&
-        !IsNamedAsARunsHiddenFolder(found, installName))
+    const bool hiddenFolder =
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsNamedAsHiddenFolder(name, installName);
+    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0 && _wcsicmp(name, installName.c_str()) != 0 && !hiddenFolder)
       return false;
   } while (FindNextFileW(search.get(), &found));
   return true;

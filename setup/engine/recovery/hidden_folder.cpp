@@ -116,6 +116,12 @@ UniqueFile ClaimOwnerFile(HANDLE folder) {
 
 }  // namespace
 
+bool IsNamedAsHiddenFolder(const std::wstring& entry, const std::wstring& nearName) {
+  const std::wstring prefix = L"~" + nearName + L"-", suffix = kHiddenSuffix;
+  return entry.size() > prefix.size() + suffix.size() && _wcsnicmp(entry.c_str(), prefix.c_str(), prefix.size()) == 0 &&
+         _wcsicmp(entry.c_str() + entry.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
 std::vector<EndedRunFolder> ClaimFoldersOfEndedRuns(const std::wstring& nearFolder, IRunLog& log) {
   std::vector<EndedRunFolder> claimed;
   std::wstring parent, name;

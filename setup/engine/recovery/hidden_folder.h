@@ -38,6 +38,10 @@ struct EndedRunFolder {
   UniqueFile owner;
 };
 
+// True when `entry`, a name in the folder holding `nearName`, is named as a
+// hidden folder of a run beside `nearName`.
+bool IsNamedAsHiddenFolder(const std::wstring& entry, const std::wstring& nearName);
+
 // The hidden folders beside `nearFolder` that ended runs left: plain
 // folders (never a link) that only administrators can have made and can
 // change (IsAdministratorsOnlyFolder), whose owner file no live run holds.

@@ -154,16 +154,18 @@ TEST(InstallFolderTrust, TheEmptyHolderAnEndedRunMadeIsToldAsMade) {
   struct Case {
     const wchar_t* label;
     bool madeByTheInstaller;
+    bool installFolderGone;
     const wchar_t* alsoInHolder;  // below the holder, or null
     const wchar_t* inInstallFolder;  // a file in the installation folder, or null
     bool toldAsMade;
   } cases[] = {
-      {L"left-empty", true, nullptr, nullptr, true},
-      {L"install-folder-gone-too", true, nullptr, nullptr, true},
-      {L"made-by-hand", false, nullptr, nullptr, true},
-      {L"with-an-ended-runs-hidden-folder", true, L"~ZanticGC-0123456789abcdef0123456789abcdef.kept", nullptr, true},
-      {L"holds-another-product", true, L"Other", nullptr, false},
-      {L"earlier-installation", true, nullptr, L"ZanticGC.exe", false},
+      {L"left-empty", true, false, nullptr, nullptr, true},
+      {L"install-folder-gone-too", true, true, nullptr, nullptr, true},
+      {L"made-by-hand", false, false, nullptr, nullptr, true},
+      {L"with-an-ended-runs-hidden-folder", true, false, L"~ZanticGC-0123456789abcdef0123456789abcdef.kept", nullptr,
+       true},
+      {L"holds-another-product", true, false, L"Other", nullptr, false},
+      {L"earlier-installation", true, false, nullptr, L"ZanticGC.exe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing_support::Utf8(c.label));
@@ -172,7 +174,7 @@ TEST(InstallFolderTrust, TheEmptyHolderAnEndedRunMadeIsToldAsMade) {
     const std::wstring holder = base + L"\\Orvell";
     if (c.madeByTheInstaller) {
       ASSERT_EQ(PrepareInstallFolder(folder), FolderReadiness::Ready);
-      if (std::wstring(c.label) == L"install-folder-gone-too") ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+      if (c.installFolderGone) ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
     } else {
       ASSERT_TRUE(CreateFolderTree(folder));
     }
