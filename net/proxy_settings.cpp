@@ -108,7 +108,7 @@ bool ResolvePacProxy(const char* url, std::string& host, std::uint16_t& port) {
   return true;
 }
 
-void DiscoverProxyScript() {
+void WarmUpProxySettings() {
   UserProxyConfig config;
   if (config.ok() && config.autoDetect() && !config.scriptUrl()) DiscoveredScriptUrl();
 }

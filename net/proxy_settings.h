@@ -14,8 +14,9 @@ void ReadUserProxySettings(std::string& record);
 // direct connection, leaving both unchanged.
 bool ResolvePacProxy(const char* url, std::string& host, std::uint16_t& port);
 
-// When the user's settings ask for detection (and name no script), finds
-// where the network's proxy script is, so that the reports that follow do
-// not wait for the discovery: it is made once a run (a run lasts seconds,
-// and the answer does not change in them). Blocks while it asks.
-void DiscoverProxyScript();
+// Reads the user's settings (loading WinHTTP) and, when they ask for
+// detection and name no script, finds where the network's proxy script is,
+// so that the reports that follow wait for neither: the discovery is made
+// once a run (a run lasts seconds, and the answer does not change in them).
+// Blocks while it asks.
+void WarmUpProxySettings();

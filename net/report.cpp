@@ -88,9 +88,7 @@ void WarmUpReports() {
   // No thread to be had: the first report does it all itself.
   StartDetachedThread([] {
     GetMachineId();
-    std::string settings;
-    ReadUserProxySettings(settings);
-    DiscoverProxyScript();
+    WarmUpProxySettings();
   });
 }
 
